@@ -1,0 +1,600 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/about_dialog.h"
+#include "app/menus.h"
+#include "app/startup_logic.h"
+#include "app/status_panels.h"
+#include "documents/child.h"
+#include "documents/editing.h"
+#include "documents/files.h"
+#include "documents/printing.h"
+#include "platform/desktop.h"
+#include "platform/editor_buffer.h"
+#include "platform/file_system.h"
+#include "platform/settings_store.h"
+
+namespace kalvane {
+
+namespace {
+
+// Document commands switched together as documents open and close.
+const char* const kDocumentCommands[] = {
+    "Save",      "SaveAs",        "SaveAll",      "PrintDoc",       "ImportTable", "ImportText",
+    "Import",    "ImportOutline", "Cut",          "Copy",           "Paste",       "SelectAll",
+    "Find",      "Replace",       "Cascade",      "TileHoriz",      "TileVertically",
+    "Iconize",   "LaunchBrowser", "SeLLaunch",    "CrossRef",       "CrossRefA",   "CrossRefU",
+    "LowerCaseNames", "InsDate",  "InsTime",      "InsDateTime"};
+
+}  // namespace
+
+Main::Main(Services services)
+    : desktop_(services.desktop),
+      fs_(services.fs),
+      store_(services.store),
+      recent_(prefs.recent_files,
+              [this](const QString& a, const QString& b) {
+                  return fs_.canonical(a) == fs_.canonical(b);
+              }),
+      files_(std::make_unique<Files>(*this)),
+      editing_(std::make_unique<Editing>(*this)),
+      printing_(std::make_unique<Printing>(*this)) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Kalvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
+    build_window();
+    MenuBuilder(*this).build();
+}
+
+Main::~Main() = default;
+
+void Main::build_window() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    picture1_ = new QWidget(central);
+    picture1_->setObjectName(QStringLiteral("Picture1"));
+    toolbar_ = new QToolBar(picture1_);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setIconSize(QSize(22, 22));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    layout->addWidget(picture1_);
+
+    mdi_ = new QMdiArea(central);
+    mdi_->setObjectName(QStringLiteral("MDIClient"));
+    mdi_->setBackground(palette().brush(QPalette::Window));
+    layout->addWidget(mdi_, 1);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub) {
+            return;
+        }
+        if (auto* c = qobject_cast<Child*>(sub->widget())) {
+            c->activated();
+        }
+    });
+
+    picture2_ = new QWidget(central);
+    picture2_->setObjectName(QStringLiteral("Picture2"));
+    auto* strip_layout = new QVBoxLayout(picture2_);
+    strip_layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picture2_);
+
+    setCentralWidget(central);
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    setStatusBar(bar);
+    status_ = new StatusPanels(bar, desktop_);
+}
+
+void Main::startup(const QStringList& args) {
+    files_open_ = 0;
+    restore_me = false;
+    current_form_ = nullptr;
+
+    read_frame_geometry(store_, prefs);
+    FrameGeometry g{prefs.mditop, prefs.mdileft, prefs.mdiwidth, prefs.mdiheight};
+    const QSize screen = desktop_.screen_size_twips();
+    first_fit(g, screen);
+
+    read_general(store_, prefs);
+    read_browsers(store_, prefs);
+    if (std::all_of(prefs.browsers.begin(), prefs.browsers.end(),
+                    [](const QString& b) { return b.isEmpty(); })) {
+        prefs.browseridx = 0;
+        prefs.browsers[0] = desktop_.default_html_viewer();
+    }
+    for (int i = 0; i < 6; ++i) {
+        action(QStringLiteral("Sel_browser(%1)").arg(i))->setChecked(i == prefs.browseridx);
+    }
+    action(QStringLiteral("Set_Undo"))->setChecked(prefs.undo_ok);
+    read_recent(store_, prefs);
+    read_usertabs(store_, prefs);
+
+    second_fit(g, screen);
+    prefs.mditop = g.top;
+    prefs.mdileft = g.left;
+    prefs.mdiwidth = g.width;
+    prefs.mdiheight = g.height;
+    apply_geometry();
+    update_undo_controls();
+
+    for (const QString& name : args) {
+        open_matching_files(name);
+    }
+    show_recent_files();
+    preview_file.clear();
+    started_ = true;
+}
+
+// --- geometry -------------------------------------------------------------
+
+namespace {
+int to_px(int twips, double dpi) {
+    return qRound(twips * dpi / 1440.0);
+}
+int to_twips(int px, double dpi) {
+    return qRound(px * 1440.0 / dpi);
+}
+}  // namespace
+
+void Main::apply_geometry() {
+    const double dpi = desktop_.logical_dpi();
+    move(to_px(prefs.mdileft, dpi), to_px(prefs.mditop, dpi));
+    resize(to_px(prefs.mdiwidth, dpi), to_px(prefs.mdiheight, dpi));
+}
+
+void Main::capture_geometry() {
+    if (!started_ || isMinimized() || isMaximized() || isFullScreen()) {
+        return;
+    }
+    // Keep the stored twips while the window stands where they put it, so that a run that
+    // does not move the frame writes back exactly what it read.
+    const double dpi = desktop_.logical_dpi();
+    const QPoint p = pos();
+    if (p.x() != to_px(prefs.mdileft, dpi)) {
+        prefs.mdileft = to_twips(p.x(), dpi);
+    }
+    if (p.y() != to_px(prefs.mditop, dpi)) {
+        prefs.mditop = to_twips(p.y(), dpi);
+    }
+    if (width() != to_px(prefs.mdiwidth, dpi)) {
+        prefs.mdiwidth = to_twips(width(), dpi);
+    }
+    if (height() != to_px(prefs.mdiheight, dpi)) {
+        prefs.mdiheight = to_twips(height(), dpi);
+    }
+}
+
+void Main::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    capture_geometry();
+}
+
+void Main::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    capture_geometry();
+    if (isMinimized()) {
+        hide_the_toolbars();
+    } else {
+        float_the_toolbars();
+    }
+}
+
+void Main::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        frame_activated();
+    } else if (e->type() == QEvent::WindowStateChange) {
+        if (isMinimized()) {
+            hide_the_toolbars();
+        } else {
+            float_the_toolbars();
+        }
+    }
+}
+
+void Main::frame_activated() {
+    const double dpi = desktop_.logical_dpi();
+    const QSize hint = toolbar_->sizeHint();
+    toolbar_->setGeometry(0, 0, std::max(hint.width(), picture1_->width()), hint.height());
+    picture1_->setFixedHeight(hint.height() + to_px(80, dpi));
+    if (started_ && files_open_ == 0 && prefs.newdoc_at_startup) {
+        new_document(true);
+    }
+}
+
+// --- documents ------------------------------------------------------------
+
+EditorBuffer* Main::current_editor() {
+    return current_form_ ? &current_form_->editor() : nullptr;
+}
+
+void Main::set_current_form(Child* c) {
+    if (current_form_ != c) {
+        current_form_ = c;
+        update_undo_controls();
+    }
+}
+
+void Main::new_document(bool show) {
+    ++documentnum;
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto* c = new Child(*this);
+    sub->setWidget(c);
+    mdi_->addSubWindow(sub);
+    const QSize area = mdi_->viewport()->size();
+    sub->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
+    sub->show();
+    connect(&c->editor(), &EditorBuffer::OverwriteToggled, status_, &StatusPanels::set_overwrite);
+    enable_buttons(true);
+    if (show) {
+        mdi_->setActiveSubWindow(sub);
+        update_labels(false);
+        test_refocus();
+    }
+}
+
+void Main::child_loaded(Child* c) {
+    current_form_ = c;
+    ++files_open_;
+    documents_.push_back(c);
+}
+
+void Main::child_unloaded(Child* c) {
+    --files_open_;
+    documents_.erase(std::remove(documents_.begin(), documents_.end(), c), documents_.end());
+    if (!documents_.empty()) {
+        Child* next = nullptr;
+        const auto order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.rbegin(); it != order.rend() && !next; ++it) {
+            auto* other = qobject_cast<Child*>((*it)->widget());
+            if (other && other != c) {
+                next = other;
+            }
+        }
+        if (current_form_ == c || next) {
+            set_current_form(next ? next : documents_.back());
+        }
+    } else {
+        unload_the_toolbars();
+        enable_buttons(false);
+        set_current_form(nullptr);
+    }
+}
+
+void Main::do_close() {
+    if (files_open_ > 0 && current_form_) {
+        current_form_->subwindow()->close();
+    }
+}
+
+void Main::open_document(const QString& filename) {
+    files_->open_document(filename);
+}
+bool Main::do_save() {
+    return files_->do_save();
+}
+bool Main::do_saveas(bool ok_to_overwrite) {
+    return files_->do_saveas(ok_to_overwrite);
+}
+void Main::open_command_line(const QString& text) {
+    files_->open_command_line(text);
+}
+void Main::open_matching_files(const QString& name) {
+    files_->open_matching_files(name);
+}
+void Main::do_print() {
+    printing_->do_print();
+}
+void Main::choose_font() {
+    printing_->choose_font();
+}
+void Main::undo_push() {
+    editing_->undo_push();
+}
+
+void Main::process_recent(const QString& n) {
+    recent_.process_recent(n);
+    update_recent_menu();
+}
+
+void Main::show_recent_files() {
+    recent_.show_stored();
+    update_recent_menu();
+}
+
+void Main::update_recent_menu() {
+    action(QStringLiteral("filediv(0)"))->setVisible(recent_.recent_count() > 0);
+    for (int i = 0; i < RecentFiles::kStored; ++i) {
+        QAction* a = action(QStringLiteral("filelist(%1)").arg(i));
+        const bool shown = i < recent_.recent_count();
+        if (shown) {
+            QString caption = recent_.shown(i);
+            a->setText(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
+            a->setProperty("path", recent_.shown(i));
+        }
+        a->setVisible(shown);
+    }
+}
+
+// --- command surface --------------------------------------------------------
+
+QAction* Main::action(const QString& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* Main::toolbar_button(int position) const {
+    return toolbar_buttons_.at(position - 1);
+}
+
+QString Main::status_text(int panel) const {
+    return status_->text(panel);
+}
+
+void Main::enable_buttons(bool state) {
+    for (const char* name : kDocumentCommands) {
+        action(QString::fromLatin1(name))->setEnabled(state);
+    }
+    if (state) {
+        for (QAction* b : toolbar_buttons_) {
+            b->setEnabled(true);
+        }
+        if (status_->text(2).isEmpty()) {
+            status_->set_text(2, QStringLiteral("INS"));
+        }
+        update_undo_controls();
+    } else {
+        for (QAction* b : toolbar_buttons_) {
+            b->setEnabled(false);
+        }
+        toolbar_button(1)->setEnabled(true);
+        toolbar_button(2)->setEnabled(true);
+        status_->set_text(1, QString());
+        status_->set_text(2, QString());
+    }
+}
+
+void Main::update_undo_controls() {
+    const bool can_undo = prefs.undo_ok && editing_->undo_count() > 0;
+    const bool can_redo = prefs.undo_ok && editing_->redo_count() > 0;
+    if (toolbar_buttons_.size() >= 8) {
+        toolbar_button(7)->setEnabled(can_undo);
+        toolbar_button(8)->setEnabled(can_redo);
+    }
+    if (QAction* a = action(QStringLiteral("Undo"))) {
+        a->setEnabled(can_undo);
+    }
+    if (QAction* a = action(QStringLiteral("Redo"))) {
+        a->setEnabled(can_redo);
+    }
+    if (QAction* a = action(QStringLiteral("NewDocAtStartup"))) {
+        a->setChecked(prefs.newdoc_at_startup);
+    }
+}
+
+void Main::do_status(bool always) {
+    if (files_open_ <= 0 || !current_form_) {
+        return;
+    }
+    Child* f = current_form_;
+    if (always || f->oldchanged != f->datachanged) {
+        f->setWindowTitle(f->filename +
+                          (f->datachanged ? QStringLiteral(" (Changed)") : QString()));
+        f->oldchanged = f->datachanged;
+    }
+}
+
+void Main::update_labels(bool refocus) {
+    if (current_form_) {
+        status_->set_text(1, QStringLiteral("Line ") + QString::number(current_form_->linenum));
+    }
+    if (refocus) {
+        test_refocus();
+    }
+}
+
+void Main::test_refocus() {
+    if (files_open_ > 0 && current_form_) {
+        QMdiSubWindow* sub = current_form_->subwindow();
+        if (sub && mdi_->activeSubWindow() != sub) {
+            mdi_->setActiveSubWindow(sub);
+        }
+        current_form_->editor().SetFocus();
+    }
+}
+
+void Main::Help_launch(int hc) {
+    hide_the_toolbars();
+    desktop_.show_help(hc);
+    float_the_toolbars();
+}
+
+void Main::toolbar_click(const QString& description) {
+    static const std::map<QString, void (*)(Main&)> table = {
+        {QStringLiteral("New"), [](Main& m) { m.new_document(true); }},
+        {QStringLiteral("Open"), [](Main& m) { m.open_document(QString()); }},
+        {QStringLiteral("Save"), [](Main& m) { m.do_save(); }},
+        {QStringLiteral("Print"), [](Main& m) { m.do_print(); }},
+        {QStringLiteral("Undo"), [](Main& m) { m.editing().do_undo(); }},
+        {QStringLiteral("Redo"), [](Main& m) { m.editing().do_redo(); }},
+        {QStringLiteral("Cut"), [](Main& m) { m.editing().do_cut(); }},
+        {QStringLiteral("Copy"), [](Main& m) { m.editing().do_copy(); }},
+        {QStringLiteral("Paste"), [](Main& m) { m.editing().do_paste(); }},
+        {QStringLiteral("Bold"), [](Main& m) { m.process_tag(QStringLiteral("<B>|</B>")); }},
+        {QStringLiteral("Italic"), [](Main& m) { m.process_tag(QStringLiteral("<I>|</I>")); }},
+        {QStringLiteral("Underline"),
+         [](Main& m) { m.process_tag(QStringLiteral("<U>|</U>")); }},
+        {QStringLiteral("Center"),
+         [](Main& m) { m.process_tag(QStringLiteral("<Center>|</Center>")); }},
+    };
+    const auto it = table.find(description);
+    if (it != table.end()) {
+        it->second(*this);
+    }
+}
+
+void Main::set_undo_clicked() {
+    editing_->set_undo();
+}
+
+void Main::new_doc_at_startup_clicked() {
+    prefs.newdoc_at_startup = !prefs.newdoc_at_startup;
+    update_undo_controls();
+}
+
+void Main::select_browser(int) {
+    // Until previewing lands, the check mark keeps showing the selected slot.
+    for (int i = 0; i < 6; ++i) {
+        action(QStringLiteral("Sel_browser(%1)").arg(i))->setChecked(i == prefs.browseridx);
+    }
+}
+
+void Main::show_about() {
+    if (!about_) {
+        about_ = new AboutDialog(*this, this);
+    }
+    about_->show();
+    about_->raise();
+}
+
+void Main::editor_mouse_up(Child*, int, int, int, int) {}
+
+void Main::process_tag(const QString&) {}
+void Main::process_comm(const QString&) {}
+void Main::hide_the_toolbars() {}
+void Main::float_the_toolbars() {}
+void Main::unload_the_toolbars() {}
+
+// --- window arrangement ----------------------------------------------------
+
+void Main::tile(bool side_by_side) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (!w->isMinimized() && w->isVisible()) {
+            windows << w;
+        }
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (side_by_side) {
+            const int w = area.width() / n;
+            windows[i]->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w,
+                                    area.height());
+        } else {
+            const int h = area.height() / n;
+            windows[i]->setGeometry(0, i * h, area.width(),
+                                    i == n - 1 ? area.height() - i * h : h);
+        }
+    }
+}
+
+void Main::arrange_icons() {
+    const QRect area = mdi_->viewport()->rect();
+    int x = 0;
+    int y = area.height();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (!w->isMinimized()) {
+            continue;
+        }
+        const QSize s = w->size();
+        if (x > 0 && x + s.width() > area.width()) {
+            x = 0;
+            y -= s.height();
+        }
+        w->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+void Main::rebuild_window_menu() {
+    for (QAction* a : window_list_) {
+        window_menu_->removeAction(a);
+        a->deleteLater();
+    }
+    window_list_.clear();
+    if (documents_.empty()) {
+        return;
+    }
+    window_list_.push_back(window_menu_->addSeparator());
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    int n = 0;
+    for (Child* c : documents_) {
+        ++n;
+        QString title = c->windowTitle();
+        QAction* a = window_menu_->addAction(
+            QStringLiteral("&%1 ").arg(n) + title.replace(QLatin1Char('&'), QLatin1String("&&")));
+        a->setCheckable(true);
+        a->setChecked(c->subwindow() == active);
+        connect(a, &QAction::triggered, this, [this, c] {
+            set_current_form(c);
+            test_refocus();
+        });
+        window_list_.push_back(a);
+    }
+}
+
+// --- shut-down ------------------------------------------------------------
+
+bool Main::close_all_documents() {
+    const std::vector<Child*> docs = documents_;
+    for (Child* c : docs) {
+        if (!c->query_close()) {
+            return false;
+        }
+    }
+    for (Child* c : docs) {
+        c->set_close_confirmed();
+    }
+    for (Child* c : docs) {
+        c->subwindow()->close();
+    }
+    return true;
+}
+
+void Main::closeEvent(QCloseEvent* e) {
+    hide_the_toolbars();
+    if (!close_all_documents()) {
+        float_the_toolbars();
+        e->ignore();
+        return;
+    }
+    shut_down();
+    e->accept();
+}
+
+void Main::shut_down() {
+    if (about_) {
+        about_->close();
+    }
+    if (!preview_file.isEmpty()) {
+        fs_.remove(preview_file);
+    }
+    set_current_form(nullptr);
+    capture_geometry();
+    write_preferences(store_, prefs);
+    editing_->clear_undo();
+}
+
+}  // namespace kalvane

@@ -1,0 +1,28 @@
+#pragma once
+// Start-up rules that need no window: the command-line scan and the frame's two fits.
+
+#include <QSize>
+#include <QStringList>
+
+namespace kalvane {
+
+// The names a command-line text passes, in order, empty ones included.
+QStringList split_command_line(const QString& text);
+
+struct FrameGeometry {
+    int top = 250;
+    int left = 250;
+    int width = 9000;
+    int height = 5800;
+};
+
+// Twips; applied right after the stored geometry is read.
+void first_fit(FrameGeometry& g, QSize screen);
+// Applied after every preference is read. Never leaves the frame smaller than
+// kMinFrameWidth by kMinFrameHeight, and moves it back onto the screen to keep that size.
+void second_fit(FrameGeometry& g, QSize screen);
+
+constexpr int kMinFrameWidth = 4000;
+constexpr int kMinFrameHeight = 3000;
+
+}  // namespace kalvane

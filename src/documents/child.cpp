@@ -1,0 +1,173 @@
+#include "documents/child.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTextEdit>
+
+#include "app/main_window.h"
+#include "platform/desktop.h"
+#include "platform/editor_buffer.h"
+#include "platform/file_system.h"
+
+namespace kalvane {
+
+Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
+    setObjectName(QStringLiteral("Child"));
+    const double dpi = main_.desktop().logical_dpi();
+
+    Label1 = new QLabel(QStringLiteral("Processing ..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    RTB1 = new EditorBuffer(this, dpi);
+    Label1->setGeometry(RTB1->twips_to_px(360), RTB1->twips_to_px(360), RTB1->twips_to_px(2052),
+                        RTB1->twips_to_px(252));
+    Label1->lower();
+    RTB1->widget()->installEventFilter(this);
+
+    connect(RTB1, &EditorBuffer::Change, this, &Child::on_change);
+    connect(RTB1, &EditorBuffer::SelChange, this, &Child::on_sel_change);
+    connect(RTB1, &EditorBuffer::GotFocus, this, &Child::on_got_focus);
+    connect(RTB1, &EditorBuffer::MouseUp, this, &Child::on_mouse_up);
+
+    // Window load.
+    main_.child_loaded(this);
+    noname = true;
+    suppress_changes = false;
+    filename = QStringLiteral("document") + QString::number(main_.documentnum);
+    pathname.clear();
+    setWindowTitle(filename);
+    RTB1->setFont(main_.prefs.def_font);
+    notified_about_autocopy = false;
+    autocopy = 0;
+    datachanged = false;
+}
+
+Child::~Child() = default;
+
+QMdiSubWindow* Child::subwindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+bool Child::query_close() {
+    if (!datachanged) {
+        return true;
+    }
+    Message m;
+    m.text = QStringLiteral("Data in ") + filename + QStringLiteral(" has changed. Save it?");
+    m.title = windowTitle();
+    m.icon = Icon::Question;
+    m.buttons = Buttons::YesNoCancel;
+    const int answer = main_.desktop().message(m);
+    if (answer == kYes) {
+        main_.set_current_form(this);
+        return main_.do_save();
+    }
+    return answer == kNo;
+}
+
+void Child::closeEvent(QCloseEvent* e) {
+    if (unloaded_) {
+        e->accept();
+        return;
+    }
+    if (!close_confirmed_ && !query_close()) {
+        e->ignore();
+        return;
+    }
+    unloaded_ = true;
+    suppress_changes = true;
+    RTB1->setText(QString());
+    main_.child_unloaded(this);
+    e->accept();
+}
+
+void Child::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fit_editor();
+}
+
+void Child::fit_editor() {
+    RTB1->setLeft(4);
+    RTB1->setTop(4);
+    const int w = RTB1->px_to_twips(width()) - 4 - RTB1->Left();
+    const int h = RTB1->px_to_twips(height()) - 4 - RTB1->Top();
+    const int margin = w - 500;
+    if (w >= 0) {
+        RTB1->setWidth(w);
+    }
+    if (h >= 0) {
+        RTB1->setHeight(h);
+    }
+    if (margin >= 0) {
+        RTB1->setRightMargin(margin);
+    }
+    RTB1->Refresh();
+}
+
+void Child::activated() {
+    fit_editor();
+    main_.do_status(true);
+    on_sel_change();
+}
+
+bool Child::save_to(const QString& path) {
+    TextFormat format = file_format;
+    const QByteArray bytes = encode_text_file(RTB1->Text(), &format);
+    if (!main_.file_system().write_file(path, bytes)) {
+        return false;
+    }
+    file_format = format;
+    return true;
+}
+
+bool Child::eventFilter(QObject* watched, QEvent* e) {
+    // The frame's own Undo, Repeat, Cut, Copy and Select All keep their keys while typing:
+    // the editor must not take them for its built-in versions.
+    if (watched == RTB1->widget() &&
+        (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->matches(QKeySequence::Undo) || k->matches(QKeySequence::Redo) ||
+            k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Copy) ||
+            k->matches(QKeySequence::SelectAll)) {
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->ignore();
+                return true;
+            }
+            // A key press that reached here found no shortcut (a disabled item): drop it.
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Child::on_change() {
+    if (suppress_changes) {
+        return;
+    }
+    datachanged = true;
+    main_.do_status(false);
+}
+
+void Child::on_sel_change() {
+    if (suppress_changes) {
+        return;
+    }
+    linenum = RTB1->GetLineFromChar(RTB1->SelStart() + 1) + 1;
+    main_.update_labels(false);
+}
+
+void Child::on_got_focus() {
+    main_.set_current_form(this);
+    if (main_.restore_me) {
+        main_.float_the_toolbars();
+        main_.restore_me = false;
+    }
+}
+
+void Child::on_mouse_up(int button, int shift, int x, int y) {
+    main_.editor_mouse_up(this, button, shift, x, y);
+}
+
+}  // namespace kalvane

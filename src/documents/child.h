@@ -1,0 +1,72 @@
+#pragma once
+// A document window: one file edited in its editor RTB1.
+
+#include <QString>
+#include <QWidget>
+
+#include "documents/undo_history.h"
+#include "platform/text_codec.h"
+
+class QLabel;
+class QMdiSubWindow;
+
+namespace kalvane {
+
+class EditorBuffer;
+class Main;
+
+class Child : public QWidget {
+    Q_OBJECT
+public:
+    Child(Main& main, QWidget* parent = nullptr);
+    ~Child() override;
+
+    EditorBuffer& editor() { return *RTB1; }
+    QMdiSubWindow* subwindow() const;
+
+    // Public state other windows read and write by name.
+    QString filename;
+    QString pathname;
+    bool datachanged = false;
+    bool oldchanged = false;
+    bool noname = true;
+    bool notified_about_autocopy = false;
+    int autocopy = 0;
+    int linenum = 0;
+    bool suppress_changes = false;
+
+    // Encoding and line-end style of the document's file, kept for saving.
+    TextFormat file_format;
+    UndoHistory undo_store;
+    UndoHistory redo_store;
+
+    // The close request: asks to save a changed document; false refuses the close.
+    bool query_close();
+    // The shut-down already asked; closing must not ask again.
+    void set_close_confirmed() { close_confirmed_ = true; }
+
+    void fit_editor();
+    // Activation of this window among the documents.
+    void activated();
+    // Writes the editor's text to path in the file's encoding and line-end style.
+    bool save_to(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void on_change();
+    void on_sel_change();
+    void on_got_focus();
+    void on_mouse_up(int button, int shift, int x, int y);
+
+    Main& main_;
+    EditorBuffer* RTB1;
+    QLabel* Label1;
+    bool close_confirmed_ = false;
+    bool unloaded_ = false;
+};
+
+}  // namespace kalvane

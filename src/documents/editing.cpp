@@ -1,0 +1,160 @@
+#include "documents/editing.h"
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "platform/desktop.h"
+#include "platform/editor_buffer.h"
+
+namespace kalvane {
+
+namespace {
+
+UndoEntry snapshot(Child& c) {
+    EditorBuffer& e = c.editor();
+    return UndoEntry{e.Text(), e.SelStart(), e.SelLength()};
+}
+
+}  // namespace
+
+void Editing::undo_push() {
+    Child* c = main_.current_form();
+    if (main_.files_open() <= 0 || !main_.prefs.undo_ok || !c) {
+        return;
+    }
+    c->undo_store.push(snapshot(*c));
+    main_.update_undo_controls();
+}
+
+void Editing::redo_push() {
+    Child* c = main_.current_form();
+    if (main_.files_open() <= 0 || !main_.prefs.undo_ok || !c) {
+        return;
+    }
+    c->redo_store.push(snapshot(*c));
+    main_.update_undo_controls();
+}
+
+void Editing::replay(bool from_undo) {
+    Child* c = main_.current_form();
+    if (main_.files_open() > 0 && c) {
+        if (from_undo) {
+            redo_push();
+        } else {
+            undo_push();
+        }
+        UndoHistory& h = from_undo ? c->undo_store : c->redo_store;
+        if (h.count() > 0 && main_.prefs.undo_ok) {
+            const UndoEntry e = h.pop();
+            EditorBuffer& ed = c->editor();
+            ed.setText(e.text);
+            ed.setSelStart(e.sel_start);
+            ed.setSelLength(e.sel_length);
+            main_.update_undo_controls();
+        }
+    }
+    main_.test_refocus();
+}
+
+void Editing::do_undo() {
+    replay(true);
+}
+
+void Editing::do_redo() {
+    replay(false);
+}
+
+void Editing::clear_undo() {
+    for (Child* c : main_.documents()) {
+        c->undo_store.clear();
+        c->redo_store.clear();
+    }
+}
+
+bool Editing::any_undo_steps() const {
+    for (Child* c : main_.documents()) {
+        if (c->undo_store.count() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Editing::set_undo() {
+    Preferences& p = main_.prefs;
+    if (!p.undo_ok) {
+        clear_undo();
+        p.undo_ok = true;
+    } else if (!any_undo_steps()) {
+        p.undo_ok = false;
+    } else {
+        const int answer = main_.desktop().message(
+            Message{QStringLiteral("If you proceed, you will lose your Undo data."),
+                    QStringLiteral("Disable Undo?"), Icon::Stop, Buttons::YesNoCancel});
+        if (answer == kYes) {
+            p.undo_ok = false;
+            clear_undo();
+        }
+    }
+    main_.action(QStringLiteral("Set_Undo"))->setChecked(p.undo_ok);
+    main_.update_undo_controls();
+}
+
+int Editing::undo_count() const {
+    Child* c = main_.current_form();
+    return c ? c->undo_store.count() : 0;
+}
+
+int Editing::redo_count() const {
+    Child* c = main_.current_form();
+    return c ? c->redo_store.count() : 0;
+}
+
+void Editing::do_copy() {
+    if (Child* c = main_.current_form()) {
+        main_.desktop().set_clipboard_text(c->editor().SelText());
+    }
+    main_.test_refocus();
+}
+
+void Editing::do_cut() {
+    if (Child* c = main_.current_form()) {
+        undo_push();
+        main_.desktop().set_clipboard_text(c->editor().SelText());
+        c->editor().setSelText(QString());
+    }
+    main_.test_refocus();
+}
+
+void Editing::do_paste() {
+    if (Child* c = main_.current_form()) {
+        undo_push();
+        c->editor().setSelText(main_.desktop().clipboard_text());
+    }
+    main_.test_refocus();
+}
+
+void Editing::do_select_all() {
+    if (Child* c = main_.current_form()) {
+        c->editor().setSelStart(0);
+        c->editor().setSelLength(c->editor().length());
+    }
+}
+
+void Editing::insert_date() {
+    Desktop& d = main_.desktop();
+    main_.process_tag(d.short_date(d.now()) + QStringLiteral(" |"));
+}
+
+void Editing::insert_time() {
+    Desktop& d = main_.desktop();
+    main_.process_tag(d.short_time(d.now()) + QStringLiteral(" |"));
+}
+
+void Editing::InsertDateTime() {
+    Desktop& d = main_.desktop();
+    const QDateTime t = d.now();
+    main_.process_tag(d.short_date(t) + QStringLiteral(" ") + d.short_time(t) +
+                      QStringLiteral(" |"));
+}
+
+}  // namespace kalvane

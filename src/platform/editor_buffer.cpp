@@ -1,0 +1,764 @@
+#include "platform/editor_buffer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/editor_widget.h"
+#include "platform/plain_text_mirror.h"
+#include "platform/text_search.h"
+
+namespace kalvane {
+namespace {
+
+// Every line-break form becomes the one "\n" the document stores: QTextCursor::insertText
+// would turn CR LF into two paragraph ends.
+QString normalized_breaks(const QString& text) {
+    if (!text.contains(u'\r')) {
+        return text;
+    }
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+std::uint32_t to_bgr(const QColor& c) {
+    return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
+}
+
+QFont font_of(const FontChoice& choice) {
+    QFont font(choice.name);
+    font.setPointSizeF(choice.size > 0 ? choice.size : 10);
+    font.setBold(choice.bold);
+    font.setItalic(choice.italic);
+    font.setUnderline(choice.underline);
+    font.setStrikeOut(choice.strikethrough);
+    return font;
+}
+
+int lines_of(const QTextBlock& block) {
+    if (!block.isVisible()) {
+        return 0;
+    }
+    const QTextLayout* layout = block.layout();
+    return layout != nullptr ? std::max(1, layout->lineCount()) : 1;
+}
+
+}  // namespace
+
+// A stretch of characters with one character format: a fragment of a paragraph, or the
+// paragraph end on its own.
+struct FormatRun {
+    int start = 0;
+    int end = 0;
+    bool paragraph_end = false;
+    QTextCharFormat format;
+};
+
+struct EditorBuffer::State {
+    QPointer<EditorWidget> widget;
+    QTextDocument* doc = nullptr;
+    FontChoice font;
+    QFont base;
+
+    // Nesting of the buffer's own operations; while above 0 the widget's signals are not
+    // passed on, and the operation raises the notifications once at its end.
+    int depth = 0;
+    bool text_dirty = false;
+    bool force_change = false;
+    std::pair<int, int> last_selection{0, 0};
+
+    // Moving the widget's cursor scrolls and repaints; while the widget is off screen (bulk
+    // operations hide it) the selection lives here and reaches the widget when it shows.
+    QTextCursor pending;
+    bool deferred = false;
+
+    // The run of the last format lookup: reading one character after the other stays
+    // within a run or steps to the next one.
+    bool run_valid = false;
+    FormatRun run;
+    QTextBlock run_block;
+    QTextBlock::iterator run_fragment;
+
+    // line_prefix[i]: displayed lines of the blocks before block i, known for
+    // i < line_prefix.size(); valid for the wrap width and base font it was counted with.
+    std::vector<int> line_prefix{0};
+    qreal lines_width = -1;
+    QFont lines_font;
+
+    // Twips last given for the geometry, returned while the widget keeps the matching pixels.
+    int geometry_twips[4] = {0, 0, 0, 0};
+
+    const FormatRun& run_at(int pos);
+    void forget_lines_from(int block_number) {
+        line_prefix.resize(std::min<size_t>(line_prefix.size(), size_t(block_number) + 1));
+    }
+};
+
+const FormatRun& EditorBuffer::State::run_at(int pos) {
+    if (run_valid && pos >= run.start && pos < run.end) {
+        return run;
+    }
+    QTextBlock block;
+    QTextBlock::iterator it;
+    if (run_valid && pos >= run.end && run_block.isValid() &&
+        pos < run_block.position() + run_block.length()) {
+        block = run_block;
+        it = run_fragment;
+    } else {
+        block = doc->findBlock(pos);
+        it = block.begin();
+    }
+    const int paragraph_end = block.position() + block.length() - 1;
+    run_valid = true;
+    run_block = block;
+    if (pos >= paragraph_end) {
+        // A paragraph end's own format is kept as the character format of the block after it.
+        const QTextBlock next = block.next();
+        run = {paragraph_end, paragraph_end + 1, true,
+               next.isValid() ? next.charFormat() : block.charFormat()};
+        run_fragment = block.end();
+        return run;
+    }
+    for (; !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (pos < fragment.position() + fragment.length()) {
+            run = {fragment.position(), fragment.position() + fragment.length(), false,
+                   fragment.charFormat()};
+            run_fragment = it;
+            return run;
+        }
+    }
+    // Not reached for a consistent document; read the single character through a cursor.
+    QTextCursor cursor(doc);
+    cursor.setPosition(pos + 1);
+    run = {pos, pos + 1, false, cursor.charFormat()};
+    run_valid = false;
+    return run;
+}
+
+class EditorBuffer::Operation {
+public:
+    explicit Operation(EditorBuffer& buffer) : buffer_(buffer) {
+        if (buffer_.state_->depth++ == 0) {
+            buffer_.state_->text_dirty = false;
+            buffer_.state_->force_change = false;
+        }
+    }
+    ~Operation() {
+        if (--buffer_.state_->depth == 0) {
+            buffer_.finish_operation(buffer_.state_->force_change);
+        }
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    EditorBuffer& buffer_;
+};
+
+EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
+    : QObject(parent),
+      edit_(new EditorWidget(parent)), dpi_(dpi > 0 ? dpi : 96), state_(std::make_unique<State>()) {
+    QTextDocument* doc = edit_->document();
+    // The program keeps its own undo history of whole-text snapshots.
+    doc->setUndoRedoEnabled(false);
+    state_->widget = edit_;
+    state_->doc = doc;
+    mirror_ = std::make_unique<PlainTextMirror>(*doc);
+    setFont(FontChoice{});
+
+    connect(doc, &QTextDocument::contentsChange, this, &EditorBuffer::on_contents_change);
+    connect(doc, &QTextDocument::contentsChanged, this, &EditorBuffer::on_contents_changed);
+    connect(edit_, &QTextEdit::cursorPositionChanged, this,
+            &EditorBuffer::on_widget_cursor_moved);
+    connect(edit_, &QTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
+    connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
+    connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
+    connect(edit_, &EditorWidget::overwriteToggled, this, &EditorBuffer::OverwriteToggled);
+    connect(edit_, &EditorWidget::mouseReleased, this, [this](int button, int shift, QPoint pos) {
+        emit MouseUp(button, shift, px_to_twips(pos.x()), px_to_twips(pos.y()));
+    });
+}
+
+EditorBuffer::~EditorBuffer() {
+    if (state_->widget) {
+        disconnect(state_->doc, nullptr, this, nullptr);
+        disconnect(state_->widget, nullptr, this, nullptr);
+        delete state_->widget.data();
+    }
+}
+
+QTextEdit* EditorBuffer::widget() const { return edit_; }
+
+QTextDocument* EditorBuffer::document() const { return state_->doc; }
+
+// ---- notifications and the selection ----
+
+void EditorBuffer::on_contents_change(int from, int removed, int added) {
+    State& s = *state_;
+    s.run_valid = false;
+    s.forget_lines_from(std::max(0, s.doc->findBlock(from).blockNumber()));
+    if (mirror_->update(from, removed, added)) {
+        s.text_dirty = true;
+    }
+}
+
+void EditorBuffer::on_contents_changed() {
+    State& s = *state_;
+    if (s.depth > 0 || !s.text_dirty) {
+        return;
+    }
+    // Typing, deleting or dropping in the widget.
+    s.text_dirty = false;
+    emit Change();
+    const QTextCursor c = current();
+    s.last_selection = {c.anchor(), c.position()};
+    emit SelChange();
+}
+
+void EditorBuffer::on_widget_cursor_moved() {
+    State& s = *state_;
+    if (s.depth > 0) {
+        return;
+    }
+    // The widget moved its own cursor (the user, or a call on the widget): that is the
+    // selection now.
+    s.deferred = false;
+    s.pending = QTextCursor();
+    const QTextCursor c = edit_->textCursor();
+    const std::pair<int, int> now{c.anchor(), c.position()};
+    if (now != s.last_selection) {
+        s.last_selection = now;
+        emit SelChange();
+    }
+}
+
+void EditorBuffer::on_widget_shown() {
+    State& s = *state_;
+    if (!s.deferred) {
+        return;
+    }
+    ++s.depth;
+    edit_->setTextCursor(s.pending);
+    --s.depth;
+    s.deferred = false;
+    s.pending = QTextCursor();
+}
+
+void EditorBuffer::finish_operation(bool force_change) {
+    State& s = *state_;
+    const bool changed = s.text_dirty || force_change;
+    s.text_dirty = false;
+    s.force_change = false;
+    if (changed) {
+        emit Change();
+    }
+    const QTextCursor c = current();
+    const std::pair<int, int> now{c.anchor(), c.position()};
+    if (changed || now != s.last_selection) {
+        s.last_selection = now;
+        emit SelChange();
+    }
+}
+
+QTextCursor EditorBuffer::current() const {
+    return state_->deferred ? state_->pending : edit_->textCursor();
+}
+
+void EditorBuffer::put(const QTextCursor& cursor) {
+    State& s = *state_;
+    ++s.depth;
+    if (edit_->isVisible()) {
+        edit_->setTextCursor(cursor);
+        s.deferred = false;
+        s.pending = QTextCursor();
+    } else {
+        s.pending = cursor;
+        s.deferred = true;
+    }
+    --s.depth;
+}
+
+QTextCursor EditorBuffer::cursor() const { return current(); }
+
+void EditorBuffer::setCursor(const QTextCursor& cursor) {
+    if (cursor.document() != state_->doc) {
+        return;
+    }
+    Operation op(*this);
+    put(cursor);
+}
+
+void EditorBuffer::apply_edit(const std::function<void(QTextCursor&)>& edit) {
+    Operation op(*this);
+    QTextCursor c = current();
+    c.beginEditBlock();
+    edit(c);
+    c.endEditBlock();
+    put(c);
+}
+
+// ---- text and selection ----
+
+QString EditorBuffer::Text() const { return mirror_->text(); }
+
+void EditorBuffer::setText(const QString& text) {
+    Operation op(*this);
+    state_->force_change = true;
+    // setPlainText lets the layout follow lazily, which a cursor insertion would not.
+    state_->doc->setPlainText(normalized_breaks(text));
+    put(QTextCursor(state_->doc));
+}
+
+int EditorBuffer::length() const { return int(mirror_->text().size()); }
+
+int EditorBuffer::SelStart() const { return current().selectionStart(); }
+
+void EditorBuffer::setSelStart(int offset) {
+    Operation op(*this);
+    QTextCursor c(state_->doc);
+    c.setPosition(std::clamp(offset, 0, length()));
+    put(c);
+}
+
+int EditorBuffer::SelLength() const {
+    const QTextCursor c = current();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void EditorBuffer::setSelLength(int length) {
+    Operation op(*this);
+    const int start = SelStart();
+    const qint64 end = std::min<qint64>(qint64(start) + std::max(length, 0), this->length());
+    QTextCursor c(state_->doc);
+    c.setPosition(start);
+    c.setPosition(int(end), QTextCursor::KeepAnchor);
+    put(c);
+}
+
+QString EditorBuffer::SelText() const {
+    const QTextCursor c = current();
+    const QString& text = mirror_->text();
+    const int start = c.selectionStart();
+    const int end = std::min(c.selectionEnd(), int(text.size()));
+    if (start >= end) {
+        return QString();
+    }
+    return text.mid(start, end - start);
+}
+
+void EditorBuffer::setSelText(const QString& text) {
+    const QString insert = normalized_breaks(text);
+    apply_edit([&insert](QTextCursor& c) {
+        if (c.hasSelection()) {
+            c.removeSelectedText();
+        }
+        if (!insert.isEmpty()) {
+            c.insertText(insert);
+        }
+    });
+}
+
+int EditorBuffer::Find(const QString& what, int start, int end, int options) {
+    const QString needle = normalized_breaks(what);
+    const QString& text = mirror_->text();
+    if (end < 0 || end > text.size()) {
+        end = int(text.size());
+    }
+    TextSearch how;
+    how.match_case = (options & kMatchCase) != 0;
+    how.whole_word = (options & kWholeWord) != 0;
+    const qsizetype found = find_text(text, needle, std::max(start, 0), end, how);
+    if (found < 0) {
+        return -1;
+    }
+    Operation op(*this);
+    QTextCursor c(state_->doc);
+    c.setPosition(int(found));
+    c.setPosition(int(found + needle.size()), QTextCursor::KeepAnchor);
+    put(c);
+    return int(found);
+}
+
+void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
+    QString chars = set;
+    if (chars.contains(u'\r') && !chars.contains(u'\n')) {
+        chars.append(u'\n');  // a carriage return stands for the line break
+    }
+    const QString& text = mirror_->text();
+    const auto spans = [&](QChar c) { return chars.contains(c) != negate; };
+    const QTextCursor c = current();
+    int start = c.selectionStart();
+    int end = c.selectionEnd();
+    QTextCursor moved(state_->doc);
+    if (forward) {
+        const int old_end = end;
+        while (end < text.size() && spans(text[end])) {
+            ++end;
+        }
+        if (end == old_end) {
+            return;
+        }
+        moved.setPosition(start);
+        moved.setPosition(end, QTextCursor::KeepAnchor);
+    } else {
+        const int old_start = start;
+        while (start > 0 && spans(text[start - 1])) {
+            --start;
+        }
+        if (start == old_start) {
+            return;
+        }
+        moved.setPosition(end);
+        moved.setPosition(start, QTextCursor::KeepAnchor);
+    }
+    Operation op(*this);
+    put(moved);
+}
+
+// ---- character formatting ----
+
+template <class T, class Get>
+std::optional<T> EditorBuffer::read_format(Get get) const {
+    State& s = *state_;
+    const QTextCursor c = current();
+    const int start = c.selectionStart();
+    const int end = std::min(c.selectionEnd(), length());
+    if (start >= end) {
+        // The caret: the format that typing would use.
+        return get(c.charFormat());
+    }
+    // Paragraph ends count only when nothing else is selected, so that whole bold lines read
+    // as bold whatever their line breaks carry.
+    for (const bool with_breaks : {false, true}) {
+        std::optional<T> value;
+        for (int pos = start; pos < end;) {
+            const FormatRun& run = s.run_at(pos);
+            pos = std::min(run.end, end);
+            if (run.paragraph_end && !with_breaks) {
+                continue;
+            }
+            T v = get(run.format);
+            if (!value) {
+                value = std::move(v);
+            } else if (*value != v) {
+                return std::nullopt;
+            }
+        }
+        if (value) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> EditorBuffer::SelBold() const {
+    const bool base = state_->base.bold();
+    return read_format<bool>([base](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() > QFont::Medium : base;
+    });
+}
+
+std::optional<bool> EditorBuffer::SelItalic() const {
+    const bool base = state_->base.italic();
+    return read_format<bool>([base](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : base;
+    });
+}
+
+std::optional<bool> EditorBuffer::SelUnderline() const {
+    const bool base = state_->base.underline();
+    return read_format<bool>([base](const QTextCharFormat& f) {
+        if (f.hasProperty(QTextFormat::TextUnderlineStyle)) {
+            return f.underlineStyle() != QTextCharFormat::NoUnderline;
+        }
+        if (f.hasProperty(QTextFormat::FontUnderline)) {
+            return f.boolProperty(QTextFormat::FontUnderline);
+        }
+        return base;
+    });
+}
+
+std::optional<bool> EditorBuffer::SelStrikethru() const {
+    const bool base = state_->base.strikeOut();
+    return read_format<bool>([base](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : base;
+    });
+}
+
+std::optional<QString> EditorBuffer::SelFontName() const {
+    const QString base = state_->font.name;
+    return read_format<QString>([&base](const QTextCharFormat& f) {
+        if (f.hasProperty(QTextFormat::FontFamilies)) {
+            const QStringList families = f.fontFamilies().toStringList();
+            if (!families.isEmpty()) {
+                return families.first();
+            }
+        }
+        if (f.hasProperty(QTextFormat::FontFamily)) {
+            return f.stringProperty(QTextFormat::FontFamily);
+        }
+        return base;
+    });
+}
+
+std::optional<double> EditorBuffer::SelFontSize() const {
+    const double base = state_->base.pointSizeF();
+    const double dpi = dpi_;
+    return read_format<double>([base, dpi](const QTextCharFormat& f) {
+        if (f.hasProperty(QTextFormat::FontPointSize)) {
+            return f.doubleProperty(QTextFormat::FontPointSize);
+        }
+        if (f.hasProperty(QTextFormat::FontPixelSize)) {
+            return f.intProperty(QTextFormat::FontPixelSize) * 72.0 / dpi;
+        }
+        return base;
+    });
+}
+
+std::optional<std::uint32_t> EditorBuffer::SelColor() const {
+    return read_format<std::uint32_t>([](const QTextCharFormat& f) -> std::uint32_t {
+        if (!f.hasProperty(QTextFormat::ForegroundBrush)) {
+            return 0;
+        }
+        const QBrush brush = f.foreground();
+        return brush.style() == Qt::NoBrush ? 0 : to_bgr(brush.color());
+    });
+}
+
+void EditorBuffer::merge_char_format(const QTextCharFormat& format) {
+    Operation op(*this);
+    QTextCursor c = current();
+    // Without a selection this sets the format that typing at the caret uses.
+    c.mergeCharFormat(format);
+    put(c);
+}
+
+void EditorBuffer::setSelBold(bool on) {
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    merge_char_format(f);
+}
+
+void EditorBuffer::setSelItalic(bool on) {
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    merge_char_format(f);
+}
+
+void EditorBuffer::setSelUnderline(bool on) {
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    merge_char_format(f);
+}
+
+void EditorBuffer::setSelStrikethru(bool on) {
+    QTextCharFormat f;
+    f.setFontStrikeOut(on);
+    merge_char_format(f);
+}
+
+void EditorBuffer::setSelFontName(const QString& name) {
+    QTextCharFormat f;
+    f.setFontFamilies({name});
+    merge_char_format(f);
+}
+
+void EditorBuffer::setSelFontSize(double points) {
+    if (points <= 0) {
+        return;
+    }
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    merge_char_format(f);
+}
+
+// ---- paragraph formatting ----
+
+namespace {
+
+int alignment_code(Qt::Alignment a) {
+    if (a & Qt::AlignRight) {
+        return kAlignRight;
+    }
+    if (a & Qt::AlignHCenter) {
+        return kAlignCenter;
+    }
+    return kAlignLeft;  // left, justified and unset
+}
+
+}  // namespace
+
+std::optional<int> EditorBuffer::SelAlignment() const {
+    const QTextCursor c = current();
+    const int start = c.selectionStart();
+    const int last = std::max(start, c.selectionEnd() - 1);
+    QTextBlock block = state_->doc->findBlock(start);
+    const int value = alignment_code(block.blockFormat().alignment());
+    while (block.isValid() && block.position() + block.length() <= last) {
+        block = block.next();
+        if (block.isValid() && alignment_code(block.blockFormat().alignment()) != value) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+void EditorBuffer::setSelAlignment(int alignment) {
+    QTextBlockFormat f;
+    f.setAlignment(alignment == kAlignRight    ? Qt::AlignRight
+                   : alignment == kAlignCenter ? Qt::AlignHCenter
+                                               : Qt::AlignLeft);
+    Operation op(*this);
+    QTextCursor c = current();
+    c.mergeBlockFormat(f);
+    put(c);
+}
+
+int EditorBuffer::SelIndent() const {
+    const QTextBlockFormat f = state_->doc->findBlock(SelStart()).blockFormat();
+    const qreal px = f.leftMargin() + f.indent() * state_->doc->indentWidth();
+    return layout_to_twips(px, dpi_);
+}
+
+// ---- base font and wrapping ----
+
+FontChoice EditorBuffer::Font() const { return state_->font; }
+
+void EditorBuffer::setFont(const FontChoice& font) {
+    State& s = *state_;
+    s.font = font;
+    s.base = font_of(font);
+    edit_->setFont(s.base);
+    s.doc->setDefaultFont(s.base);
+    forget_line_counts();
+}
+
+int EditorBuffer::RightMargin() const { return right_margin_; }
+
+void EditorBuffer::setRightMargin(int twips) {
+    right_margin_ = twips;
+    if (twips > 0) {
+        edit_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        edit_->setLineWrapColumnOrWidth(std::max(1, twips_to_px(twips)));
+    } else {
+        edit_->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+    forget_line_counts();
+}
+
+void EditorBuffer::forget_line_counts() {
+    state_->line_prefix.assign(1, 0);
+    state_->lines_width = -1;
+}
+
+int EditorBuffer::GetLineFromChar(int offset) const {
+    State& s = *state_;
+    QTextDocument* doc = s.doc;
+    offset = std::clamp(offset, 0, length());
+    const QTextBlock block = doc->findBlock(offset);
+    if (!block.isValid()) {
+        return 0;
+    }
+    // The layout is built lazily; asking for a block's rectangle lays out every block up to
+    // it, so the line counts read below are those on screen.
+    doc->documentLayout()->blockBoundingRect(block);
+    if (doc->textWidth() != s.lines_width || doc->defaultFont() != s.lines_font) {
+        s.line_prefix.assign(1, 0);
+        s.lines_width = doc->textWidth();
+        s.lines_font = doc->defaultFont();
+    }
+    const int number = block.blockNumber();
+    std::vector<int>& prefix = s.line_prefix;
+    if (int(prefix.size()) <= number) {
+        QTextBlock b = doc->findBlockByNumber(int(prefix.size()) - 1);
+        prefix.reserve(size_t(number) + 1);
+        while (int(prefix.size()) <= number && b.isValid()) {
+            prefix.push_back(prefix.back() + lines_of(b));
+            b = b.next();
+        }
+    }
+    int within = 0;
+    const QTextLayout* layout = block.layout();
+    if (layout != nullptr && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineForTextPosition(offset - block.position());
+        within = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+    }
+    return prefix[size_t(number)] + within;
+}
+
+// ---- printing, focus, visibility, geometry ----
+
+bool EditorBuffer::SelPrint(PrintJob& job) const {
+    QTextDocument content;
+    content.setDefaultFont(state_->base);
+    QTextCursor(&content).insertFragment(current().selection());
+    return job.print(content);
+}
+
+void EditorBuffer::Refresh() { edit_->viewport()->update(); }
+
+void EditorBuffer::SetFocus() { edit_->setFocus(Qt::OtherFocusReason); }
+
+void EditorBuffer::setVisible(bool visible) { edit_->setVisible(visible); }
+
+bool EditorBuffer::isVisible() const { return !edit_->isHidden(); }
+
+bool EditorBuffer::overwriteMode() const { return edit_->overwriteMode(); }
+
+int EditorBuffer::twips_to_px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
+
+int EditorBuffer::px_to_twips(int px) const { return qRound(px * 1440.0 / dpi_); }
+
+qreal EditorBuffer::twips_to_layout(int twips, double dpi) { return twips * dpi / 1440.0; }
+
+int EditorBuffer::layout_to_twips(qreal px, double dpi) { return qRound(px * 1440.0 / dpi); }
+
+namespace {
+
+// Twips read back as given as long as the pixels still match them, so that a value set and
+// read again is the same number despite the rounding to whole pixels.
+int twips_reading(int stored, int px, const EditorBuffer& b) {
+    return b.twips_to_px(stored) == px ? stored : b.px_to_twips(px);
+}
+
+}  // namespace
+
+int EditorBuffer::Left() const { return twips_reading(state_->geometry_twips[0], edit_->x(), *this); }
+
+int EditorBuffer::Top() const { return twips_reading(state_->geometry_twips[1], edit_->y(), *this); }
+
+int EditorBuffer::Width() const {
+    return twips_reading(state_->geometry_twips[2], edit_->width(), *this);
+}
+
+int EditorBuffer::Height() const {
+    return twips_reading(state_->geometry_twips[3], edit_->height(), *this);
+}
+
+void EditorBuffer::setGeometryTwips(int left, int top, int width, int height) {
+    state_->geometry_twips[0] = left;
+    state_->geometry_twips[1] = top;
+    state_->geometry_twips[2] = width;
+    state_->geometry_twips[3] = height;
+    edit_->setGeometry(twips_to_px(left), twips_to_px(top), twips_to_px(width),
+                       twips_to_px(height));
+}
+
+void EditorBuffer::setLeft(int twips) { setGeometryTwips(twips, Top(), Width(), Height()); }
+
+void EditorBuffer::setTop(int twips) { setGeometryTwips(Left(), twips, Width(), Height()); }
+
+void EditorBuffer::setWidth(int twips) { setGeometryTwips(Left(), Top(), twips, Height()); }
+
+void EditorBuffer::setHeight(int twips) { setGeometryTwips(Left(), Top(), Width(), twips); }
+
+}  // namespace kalvane

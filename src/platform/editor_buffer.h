@@ -1,0 +1,163 @@
+#pragma once
+// EditorBuffer: the text of one document with a selection and formatting, over the document
+// window's rich-text editor RTB1. Offsets are 0-based characters; a line break is one offset
+// and reads as "\n". Member names follow the program's long-standing vocabulary (SelStart,
+// SelText, ...), which every other part of the program uses.
+
+#include <QObject>
+#include <QString>
+#include <QTextCursor>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/desktop.h"
+
+class QTextCharFormat;
+class QTextDocument;
+class QTextEdit;
+class QWidget;
+
+namespace kalvane {
+
+class PlainTextMirror;
+class EditorWidget;
+
+// Find options, summed.
+enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
+
+enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
+
+class EditorBuffer : public QObject {
+    Q_OBJECT
+public:
+    // Creates the editor widget RTB1 as a child of parent; the buffer is a child of parent as
+    // well and takes the widget with it when deleted.
+    explicit EditorBuffer(QWidget* parent, double dpi);
+    ~EditorBuffer() override;
+
+    QTextEdit* widget() const;
+
+    QString Text() const;
+    void setText(const QString& text);
+    int length() const;
+
+    int SelStart() const;
+    void setSelStart(int offset);
+    int SelLength() const;
+    void setSelLength(int length);
+    QString SelText() const;
+    void setSelText(const QString& text);
+
+    // Rich content in RTF.
+    void setSelRTF(const QByteArray& rtf);
+    QByteArray TextRTF() const;
+
+    // Offset of the first match in [start, end) (end -1: to the end), or -1; a match becomes
+    // the selection.
+    int Find(const QString& what, int start = 0, int end = -1, int options = 0);
+    void Span(const QString& set, bool forward, bool negate);
+
+    // Formatting of the selection; nullopt means mixed.
+    std::optional<bool> SelBold() const;
+    void setSelBold(bool on);
+    std::optional<bool> SelItalic() const;
+    void setSelItalic(bool on);
+    std::optional<bool> SelUnderline() const;
+    void setSelUnderline(bool on);
+    std::optional<bool> SelStrikethru() const;
+    void setSelStrikethru(bool on);
+    std::optional<QString> SelFontName() const;
+    void setSelFontName(const QString& name);
+    std::optional<double> SelFontSize() const;
+    void setSelFontSize(double points);
+    std::optional<std::uint32_t> SelColor() const;  // 0x00BBGGRR; no colour of its own: 0
+    std::optional<int> SelAlignment() const;
+    void setSelAlignment(int alignment);
+    int SelIndent() const;  // twips
+
+    FontChoice Font() const;
+    void setFont(const FontChoice& font);
+
+    int RightMargin() const;  // twips
+    void setRightMargin(int twips);
+    int GetLineFromChar(int offset) const;
+
+    // Prints the selected content with its formatting into job.
+    bool SelPrint(PrintJob& job) const;
+    void Refresh();
+    void SetFocus();
+    void setVisible(bool visible);
+    bool isVisible() const;
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setGeometryTwips(int left, int top, int width, int height);
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+
+    bool overwriteMode() const;
+
+    int twips_to_px(int twips) const;
+    int px_to_twips(int px) const;
+
+    // Distances inside the document (margins, indents) are in layout pixels at the dpi given
+    // to the constructor: 1 px = 1440 / dpi twips. Everything that writes or reads such
+    // distances converts through these two.
+    static qreal twips_to_layout(int twips, double dpi);
+    static int layout_to_twips(qreal px, double dpi);
+
+    double dpi() const { return dpi_; }
+
+    // The document behind the editor. Edit it through apply_edit so that the notifications
+    // and the selection stay right.
+    QTextDocument* document() const;
+    // The selection as a cursor on document() (anchor and position).
+    QTextCursor cursor() const;
+    // Makes the cursor's selection the editor's; raises SelChange when it moved.
+    void setCursor(const QTextCursor& cursor);
+    // Runs edit on a cursor that holds the selection, as one step: afterwards the cursor's
+    // position and anchor become the selection, Change is raised once when any character
+    // changed, then SelChange. The plain-text view of the content follows by itself.
+    void apply_edit(const std::function<void(QTextCursor&)>& edit);
+
+signals:
+    void Change();
+    void SelChange();
+    void GotFocus();
+    // button 1 left, 2 right; x, y in twips from the editor's top-left corner.
+    void MouseUp(int button, int shift, int x, int y);
+    void OverwriteToggled(bool overwrite);
+
+private:
+    struct State;
+    class Operation;
+
+    void on_contents_change(int from, int removed, int added);
+    void on_contents_changed();
+    void on_widget_cursor_moved();
+    void on_widget_shown();
+    void finish_operation(bool force_change);
+    // The selection as it stands, whether or not the widget shows it yet.
+    QTextCursor current() const;
+    void put(const QTextCursor& cursor);
+    void merge_char_format(const QTextCharFormat& format);
+    // One attribute of the selected characters, through get on each character format; nullopt
+    // when they differ.
+    template <class T, class Get>
+    std::optional<T> read_format(Get get) const;
+    void forget_line_counts();
+
+    EditorWidget* edit_;
+    std::unique_ptr<PlainTextMirror> mirror_;
+    double dpi_;
+    int right_margin_ = 0;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace kalvane

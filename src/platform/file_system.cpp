@@ -1,0 +1,173 @@
+#include "platform/file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kalvane {
+
+namespace {
+
+bool same_letter(QChar a, QChar b) {
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+// "*" and "?" over the whole name, with the usual single backtracking point for "*".
+bool plain_wildcard_match(QStringView name, QStringView pattern) {
+    qsizetype n = 0;
+    qsizetype p = 0;
+    qsizetype star = -1;
+    qsizetype star_name = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            star_name = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == QLatin1Char('?') || same_letter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++star_name;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+// The file whose content a write to path must replace: a symbolic link is written through
+// to its target so that the link itself stays in place.
+QString write_target(const QString& path) {
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    // A dangling link: create the file it points to.
+    return info.symLinkTarget();
+}
+
+}  // namespace
+
+bool wildcard_match(const QString& name, const QString& pattern) {
+    if (plain_wildcard_match(name, pattern))
+        return true;
+    // As on the desktops these patterns come from, a trailing ".*" also accepts a name
+    // without any extension, so "*.*" matches every name.
+    if (pattern.endsWith(QLatin1String(".*")) && !name.contains(QLatin1Char('.')))
+        return plain_wildcard_match(name, QStringView(pattern).chopped(2));
+    return false;
+}
+
+QStringList LocalFileSystem::list_matching(const QString& folder, const QString& pattern) {
+    QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    // Without QDir::Hidden and QDir::System, dot files, broken links and special files are
+    // left out.
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList result;
+    for (const QString& name : names) {
+        if (wildcard_match(name, pattern))
+            result << name;
+    }
+    return result;
+}
+
+std::optional<QByteArray> LocalFileSystem::read_file(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
+    const QString target = write_target(path);
+    const QFileInfo old(target);
+    if (old.isDir())
+        return false;
+    const bool existed = old.exists();
+    const QFile::Permissions permissions = existed ? old.permissions() : QFile::Permissions();
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    // The new file was created fresh; give it back the permissions the old one had.
+    if (existed && QFileInfo(target).permissions() != permissions)
+        QFile::setPermissions(target, permissions);
+    return true;
+}
+
+bool LocalFileSystem::exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+bool LocalFileSystem::is_file(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
+qint64 LocalFileSystem::size(const QString& path) {
+    QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
+QDateTime LocalFileSystem::modified(const QString& path) {
+    return QFileInfo(path).lastModified();
+}
+
+bool LocalFileSystem::copy(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isFile())
+        return false;
+    if (!QFileInfo::exists(to))
+        return QFile::copy(from, to);
+    if (canonical(from) == canonical(to))
+        return false;
+    // Replace an existing copy the same safe way a save does.
+    const auto data = read_file(from);
+    return data.has_value() && write_file(to, *data);
+}
+
+bool LocalFileSystem::rename(const QString& from, const QString& to) {
+    return QFile::rename(from, to);
+}
+
+bool LocalFileSystem::remove(const QString& path) {
+    return QFile::remove(path);
+}
+
+QString LocalFileSystem::current_folder() {
+    return QDir::currentPath();
+}
+
+bool LocalFileSystem::set_current_folder(const QString& path) {
+    return QDir::setCurrent(path);
+}
+
+QString LocalFileSystem::canonical(const QString& path) {
+    QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString LocalFileSystem::home_folder() {
+    return QDir::homePath();
+}
+
+}  // namespace kalvane

@@ -1,0 +1,60 @@
+#pragma once
+// File-system access for the whole program. Paths use "/".
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kalvane {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Names (not paths) of the plain, non-hidden files of folder whose names match pattern
+    // ("*" and "?", ignoring case; "*.*" matches every name), in listing order.
+    virtual QStringList list_matching(const QString& folder, const QString& pattern) = 0;
+    virtual std::optional<QByteArray> read_file(const QString& path) = 0;
+    // Replaces path only once the new content is completely written; keeps the old file's
+    // permissions and writes through a symbolic link to its target.
+    virtual bool write_file(const QString& path, const QByteArray& data) = 0;
+    virtual bool exists(const QString& path) = 0;
+    virtual bool is_file(const QString& path) = 0;
+    virtual qint64 size(const QString& path) = 0;
+    virtual QDateTime modified(const QString& path) = 0;
+    virtual bool copy(const QString& from, const QString& to) = 0;
+    virtual bool rename(const QString& from, const QString& to) = 0;
+    virtual bool remove(const QString& path) = 0;
+    virtual QString current_folder() = 0;
+    virtual bool set_current_folder(const QString& path) = 0;
+    // Canonical form for comparing names of existing files; the cleaned absolute path when
+    // the file does not exist.
+    virtual QString canonical(const QString& path) = 0;
+    virtual QString home_folder() = 0;
+};
+
+// The real file system.
+class LocalFileSystem : public FileSystem {
+public:
+    QStringList list_matching(const QString& folder, const QString& pattern) override;
+    std::optional<QByteArray> read_file(const QString& path) override;
+    bool write_file(const QString& path, const QByteArray& data) override;
+    bool exists(const QString& path) override;
+    bool is_file(const QString& path) override;
+    qint64 size(const QString& path) override;
+    QDateTime modified(const QString& path) override;
+    bool copy(const QString& from, const QString& to) override;
+    bool rename(const QString& from, const QString& to) override;
+    bool remove(const QString& path) override;
+    QString current_folder() override;
+    bool set_current_folder(const QString& path) override;
+    QString canonical(const QString& path) override;
+    QString home_folder() override;
+};
+
+// Wildcard match of a file name, ignoring case.
+bool wildcard_match(const QString& name, const QString& pattern);
+
+}  // namespace kalvane

@@ -1,0 +1,88 @@
+#include "platform/plain_text_mirror.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace kalvane {
+namespace {
+
+// Characters that QTextDocument stores where a line ends: the paragraph separator between
+// blocks, the line separator of a soft break, and the markers that open and close a frame.
+bool is_break(QChar c) {
+    const char16_t u = c.unicode();
+    return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 ||
+           u == 0xFDD1;
+}
+
+// Below this length single-character lookups beat copying whole blocks.
+constexpr int kShortRead = 64;
+
+}  // namespace
+
+PlainTextMirror::PlainTextMirror(const QTextDocument& doc) : doc_(doc) { rebuild(); }
+
+QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
+    QString out;
+    if (to <= from) {
+        return out;
+    }
+    const int want = to - from;
+    out.reserve(want);
+    if (want <= kShortRead) {
+        for (int pos = from; pos < to; ++pos) {
+            const QChar c = doc.characterAt(pos);
+            out.append(is_break(c) ? QChar(u'\n') : c);
+        }
+        return out;
+    }
+    for (QTextBlock block = doc.findBlock(from); block.isValid() && out.size() < want;
+         block = block.next()) {
+        const QString text = block.text();
+        const int at = from + int(out.size()) - block.position();
+        const int take = std::min(int(text.size()) - at, want - int(out.size()));
+        if (take > 0) {
+            const qsizetype start = out.size();
+            out.append(QStringView(text).sliced(at, take));
+            std::replace(out.begin() + start, out.end(), QChar(QChar::LineSeparator),
+                         QChar(u'\n'));
+        }
+        if (out.size() < want) {
+            out.append(u'\n');
+        }
+    }
+    return out;
+}
+
+bool PlainTextMirror::rebuild() {
+    QString fresh = read(doc_, 0, doc_.characterCount() - 1);
+    if (fresh == text_) {
+        return false;
+    }
+    text_ = std::move(fresh);
+    return true;
+}
+
+bool PlainTextMirror::update(int from, int removed, int added) {
+    const int old_length = int(text_.size());
+    const int new_length = doc_.characterCount() - 1;
+    if (from < 0 || from > old_length || from > new_length) {
+        return rebuild();
+    }
+    // Trust the start and the removed count (clamped to the mirror); what was added follows
+    // from the new length, which keeps the final paragraph end out of the count.
+    Q_UNUSED(added);
+    const int gone = std::clamp(removed, 0, old_length - from);
+    const int put = new_length - (old_length - gone);
+    if (put < 0 || from + put > new_length) {
+        return rebuild();
+    }
+    const QString fresh = read(doc_, from, from + put);
+    if (gone == put && QStringView(text_).sliced(from, gone) == fresh) {
+        return false;
+    }
+    text_.replace(from, gone, fresh);
+    return true;
+}
+
+}  // namespace kalvane

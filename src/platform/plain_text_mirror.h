@@ -1,0 +1,36 @@
+#pragma once
+// The characters of a QTextDocument kept as one QString, so that reading the text, its length
+// and searching it cost nothing per call. QTextDocument::toPlainText would not do: it builds a
+// new string each time and turns no-break spaces into plain spaces. Line breaks of every kind
+// (paragraph ends, line separators, frame boundaries) are one "\n" each, one offset as in the
+// document.
+
+#include <QString>
+
+class QTextDocument;
+
+namespace kalvane {
+
+class PlainTextMirror {
+public:
+    explicit PlainTextMirror(const QTextDocument& doc);
+
+    const QString& text() const { return text_; }
+
+    // Takes in a change that the document reported through contentsChange. The reported
+    // lengths may count the document's final paragraph end, which the mirror does not hold.
+    // Returns whether any character changed; a change of formatting only returns false.
+    bool update(int from, int removed, int added);
+
+    // Reads the whole document again; returns whether that changed the mirror.
+    bool rebuild();
+
+    // The document's characters in [from, to), line breaks as "\n".
+    static QString read(const QTextDocument& doc, int from, int to);
+
+private:
+    const QTextDocument& doc_;
+    QString text_;
+};
+
+}  // namespace kalvane

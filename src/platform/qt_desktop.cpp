@@ -1,0 +1,309 @@
+#include "platform/qt_desktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+
+#include "platform/default_browser.h"
+#include "platform/help_window.h"
+
+namespace kalvane {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+QMessageBox::Icon qt_icon(Icon icon) {
+    switch (icon) {
+        case Icon::Stop:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qt_buttons(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return QMessageBox::Ok;
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+int answer_of(QMessageBox::StandardButton button, Buttons buttons) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return kOk;
+        case QMessageBox::Yes:
+            return kYes;
+        case QMessageBox::No:
+            return kNo;
+        case QMessageBox::Cancel:
+            return kCancel;
+        default:
+            break;
+    }
+    // Closed without a button: what Escape would have answered.
+    switch (buttons) {
+        case Buttons::Ok:
+            return kOk;
+        case Buttons::YesNo:
+            return kNo;
+        case Buttons::OkCancel:
+        case Buttons::YesNoCancel:
+            break;
+    }
+    return kCancel;
+}
+
+class QtPrintJob : public PrintJob {
+  public:
+    explicit QtPrintJob(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+
+    int page_width_twips() const override {
+        return int(printer_->pageRect(QPrinter::Inch).width() * kTwipsPerInch + 0.5);
+    }
+    // The document printing below opens and closes the printer's page painting itself, so
+    // the job counts as begun once the printer is usable.
+    bool begin() override {
+        begun_ = printer_->isValid();
+        return begun_;
+    }
+    bool print(const QTextDocument& content) override {
+        if (!printer_->isValid())
+            return false;
+        content.print(printer_.get());
+        return printer_->printerState() != QPrinter::Error &&
+               printer_->printerState() != QPrinter::Aborted;
+    }
+    bool end() override {
+        const bool ok = begun_ && printer_->printerState() != QPrinter::Error;
+        begun_ = false;
+        return ok;
+    }
+
+  private:
+    std::unique_ptr<QPrinter> printer_;
+    bool begun_ = false;
+};
+
+}  // namespace
+
+QStringList qt_name_filters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        result << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')');
+    }
+    return result;
+}
+
+std::uint32_t bgr_of(int red, int green, int blue) {
+    return std::uint32_t(red & 0xFF) | (std::uint32_t(green & 0xFF) << 8) |
+           (std::uint32_t(blue & 0xFF) << 16);
+}
+
+QtDesktop::QtDesktop() = default;
+
+QtDesktop::~QtDesktop() {
+    delete help_.data();
+}
+
+QWidget* QtDesktop::dialog_parent() const {
+    if (parent_)
+        return parent_;
+    return QApplication::activeWindow();
+}
+
+int QtDesktop::message(const Message& m) {
+    QMessageBox box(qt_icon(m.icon), m.title.isEmpty() ? QStringLiteral("Kalvane") : m.title,
+                    m.text, qt_buttons(m.buttons), dialog_parent());
+    QPushButton* help = nullptr;
+    if (m.help_topic != 0)
+        help = box.addButton(QMessageBox::Help);
+    for (;;) {
+        box.exec();
+        // The Help button shows the topic and asks the same question again.
+        if (help != nullptr && box.clickedButton() == help) {
+            show_help(m.help_topic);
+            continue;
+        }
+        return answer_of(box.standardButton(box.clickedButton()), m.buttons);
+    }
+}
+
+std::optional<QString> QtDesktop::file_dialog(const FileRequest& r, bool save) {
+    QFileDialog dialog(dialog_parent(), r.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save || !r.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    const QStringList filters = qt_name_filters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index =
+            r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index : 1;
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    const QString folder = r.start_folder.isEmpty() || !QFileInfo(r.start_folder).isDir()
+                               ? QDir::homePath()
+                               : r.start_folder;
+    dialog.setDirectory(folder);
+    if (!r.preset_name.isEmpty())
+        dialog.selectFile(r.preset_name);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+std::optional<QString> QtDesktop::open_file(const FileRequest& r) {
+    return file_dialog(r, false);
+}
+
+std::optional<QString> QtDesktop::save_file(const FileRequest& r) {
+    return file_dialog(r, true);
+}
+
+std::optional<std::uint32_t> QtDesktop::choose_colour(std::uint32_t initial) {
+    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF),
+                       int((initial >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(start, dialog_parent());
+    if (!chosen.isValid())
+        return std::nullopt;
+    return bgr_of(chosen.red(), chosen.green(), chosen.blue());
+}
+
+std::optional<FontChoice> QtDesktop::choose_font(const FontChoice& initial) {
+    QFont start(initial.name);
+    if (initial.size > 0)
+        start.setPointSizeF(initial.size);
+    start.setBold(initial.bold);
+    start.setItalic(initial.italic);
+    start.setUnderline(initial.underline);
+    start.setStrikeOut(initial.strikethrough);
+
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, start, dialog_parent());
+    if (!ok)
+        return std::nullopt;
+    FontChoice chosen = initial;  // underline and strikethrough are not offered
+    chosen.name = font.family();
+    chosen.size = font.pointSizeF() > 0 ? font.pointSizeF() : initial.size;
+    chosen.bold = font.bold();
+    chosen.italic = font.italic();
+    return chosen;
+}
+
+PrintChoice QtDesktop::choose_printer(bool selection_preset) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), dialog_parent());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setPrintRange(selection_preset ? QAbstractPrintDialog::Selection
+                                          : QAbstractPrintDialog::AllPages);
+    PrintChoice choice;
+    if (dialog.exec() != QDialog::Accepted)
+        return choice;
+    choice.selection_only = dialog.printRange() == QAbstractPrintDialog::Selection;
+    choice.job = std::make_unique<QtPrintJob>(std::move(printer));
+    return choice;
+}
+
+void QtDesktop::show_help(int topic) {
+    if (!help_)
+        help_ = new HelpWindow();
+    help_->show_topic(topic);
+}
+
+LaunchResult QtDesktop::launch(const QString& program, const QStringList& args,
+                               const QString& working_folder) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    if (!working_folder.isEmpty())
+        process.setWorkingDirectory(working_folder);
+    if (process.startDetached())
+        return {true, {}};
+    QString error = process.errorString();
+    if (error.isEmpty() || error == QLatin1String("Unknown error"))
+        error = QStringLiteral("The program %1 could not be started.").arg(program);
+    return {false, error};
+}
+
+QString QtDesktop::clipboard_text() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtDesktop::set_clipboard_text(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QSize QtDesktop::screen_size_twips() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {19200, 14400};
+    const double dpi = logical_dpi();
+    const QRect geometry = screen->geometry();
+    return {int(geometry.width() * kTwipsPerInch / dpi + 0.5),
+            int(geometry.height() * kTwipsPerInch / dpi + 0.5)};
+}
+
+double QtDesktop::logical_dpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
+QString QtDesktop::default_html_viewer() {
+    return find_default_html_viewer();
+}
+
+QDateTime QtDesktop::now() {
+    return QDateTime::currentDateTime();
+}
+
+QString QtDesktop::short_date(const QDateTime& t) {
+    return QLocale::system().toString(t.date(), QLocale::ShortFormat);
+}
+
+QString QtDesktop::short_time(const QDateTime& t) {
+    return QLocale::system().toString(t.time(), QLocale::ShortFormat);
+}
+
+}  // namespace kalvane

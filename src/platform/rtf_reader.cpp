@@ -1,0 +1,1037 @@
+// Reads RTF into a QTextDocument at a cursor. One pass over the tokens with a stack of group
+// states; text of the same formatting is gathered into runs and inserted with one call each,
+// which is what keeps large files fast.
+
+#include <QColor>
+#include <QFont>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtf_codec.h"
+#include "platform/rtf_codepages.h"
+#include "platform/rtf_tokenizer.h"
+
+namespace kalvane {
+
+namespace {
+
+// Groups nested deeper than this share the state of the deepest one, so that hostile input
+// cannot make the stack grow with it.
+constexpr std::size_t kMaxDepth = 1000;
+// RTF's own limits for sizes and indents, so that junk numbers cannot upset the layout.
+constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxTwips = 31680;
+
+enum class Dest : std::uint8_t { kText, kSkip, kFontTable, kColorTable };
+
+enum class Kw : std::uint8_t {
+    kSkipDest,
+    kFontTable,
+    kColorTable,
+    kAnsi,
+    kMac,
+    kPc,
+    kPca,
+    kAnsiCpg,
+    kDeff,
+    kUc,
+    kU,
+    kPlain,
+    kBold,
+    kItalic,
+    kUnderline,
+    kUnderlineNone,
+    kStrike,
+    kFont,
+    kFontSize,
+    kColor,
+    kHidden,
+    kPard,
+    kAlignLeft,
+    kAlignRight,
+    kAlignCenter,
+    kAlignJustify,
+    kLeftIndent,
+    kRightIndent,
+    kFirstIndent,
+    kInTable,
+    kItap,
+    kCharset,
+    kCpg,
+    kRed,
+    kGreen,
+    kBlue,
+    kPar,
+    kBreak,
+    kCell,
+    kRow,
+    kChar,
+    kBin,
+};
+
+struct KwInfo {
+    Kw kw;
+    char16_t ch = 0;  // kChar
+};
+
+const std::unordered_map<std::string_view, KwInfo>& keywords() {
+    static const auto* table = [] {
+        auto* t = new std::unordered_map<std::string_view, KwInfo>;
+        for (std::string_view w :
+             {"info",        "stylesheet",  "pict",          "object",
+              "header",      "headerl",     "headerr",       "headerf",
+              "footer",      "footerl",     "footerr",       "footerf",
+              "footnote",    "annotation",  "atnid",         "atnauthor",
+              "atndate",     "atnicn",      "atnparent",     "atnref",
+              "atntime",     "atrfend",     "atrfstart",     "author",
+              "buptim",      "category",    "comment",       "company",
+              "creatim",     "doccomm",     "keywords",      "manager",
+              "nextfile",    "operator",    "printim",       "revtim",
+              "subject",     "title",       "hlinkbase",     "template",
+              "fldinst",     "xe",          "tc",            "txe",
+              "rxe",         "pn",          "pntext",        "listtext",
+              "nonshppict",  "do",          "listtable",     "listoverridetable",
+              "revtbl",      "rsidtbl",     "filetbl",       "colorschememapping",
+              "themedata",   "datastore",   "latentstyles",  "xmlnstbl",
+              "ftnsep",      "ftnsepc",     "ftncn",         "aftnsep",
+              "aftnsepc",    "aftncn",      "private",       "pgdsctbl",
+              "bkmkstart",   "bkmkend",     "generator",     "userprops",
+              "docvar",      "objdata",     "picprop",       "shpinst",
+              "shptxt",      "background",  "protusertbl",   "wgrffmtfilter",
+              "fldtype",     "blipuid",     "password",      "passwordhash",
+              "mmathPr",     "oldcprops",   "oldpprops",     "oldtprops",
+              "oldsprops",   "sp",          "sn",            "sv",
+              "pgp",         "ud",          "mmath",         "fchars",
+              "lchars",      "pnseclvl",    "listpicture",   "ebcstart",
+              "ebcend",      "formfield",   "datafield",     "htmltag"}) {
+            t->emplace(w, KwInfo{Kw::kSkipDest});
+        }
+        const std::pair<std::string_view, Kw> words[] = {
+            {"fonttbl", Kw::kFontTable},
+            {"colortbl", Kw::kColorTable},
+            {"ansi", Kw::kAnsi},
+            {"mac", Kw::kMac},
+            {"pc", Kw::kPc},
+            {"pca", Kw::kPca},
+            {"ansicpg", Kw::kAnsiCpg},
+            {"deff", Kw::kDeff},
+            {"uc", Kw::kUc},
+            {"u", Kw::kU},
+            {"plain", Kw::kPlain},
+            {"b", Kw::kBold},
+            {"i", Kw::kItalic},
+            {"ul", Kw::kUnderline},
+            {"uld", Kw::kUnderline},
+            {"uldash", Kw::kUnderline},
+            {"uldashd", Kw::kUnderline},
+            {"uldashdd", Kw::kUnderline},
+            {"uldb", Kw::kUnderline},
+            {"ulhwave", Kw::kUnderline},
+            {"ulldash", Kw::kUnderline},
+            {"ulth", Kw::kUnderline},
+            {"ulthd", Kw::kUnderline},
+            {"ulthdash", Kw::kUnderline},
+            {"ulthdashd", Kw::kUnderline},
+            {"ulthdashdd", Kw::kUnderline},
+            {"ulthldash", Kw::kUnderline},
+            {"ululdbwave", Kw::kUnderline},
+            {"ulw", Kw::kUnderline},
+            {"ulwave", Kw::kUnderline},
+            {"ulnone", Kw::kUnderlineNone},
+            {"strike", Kw::kStrike},
+            {"striked", Kw::kStrike},
+            {"f", Kw::kFont},
+            {"fs", Kw::kFontSize},
+            {"cf", Kw::kColor},
+            {"v", Kw::kHidden},
+            {"pard", Kw::kPard},
+            {"ql", Kw::kAlignLeft},
+            {"qr", Kw::kAlignRight},
+            {"qc", Kw::kAlignCenter},
+            {"qj", Kw::kAlignJustify},
+            {"qd", Kw::kAlignJustify},
+            {"li", Kw::kLeftIndent},
+            {"lin", Kw::kLeftIndent},
+            {"ri", Kw::kRightIndent},
+            {"rin", Kw::kRightIndent},
+            {"fi", Kw::kFirstIndent},
+            {"intbl", Kw::kInTable},
+            {"itap", Kw::kItap},
+            {"fcharset", Kw::kCharset},
+            {"cpg", Kw::kCpg},
+            {"red", Kw::kRed},
+            {"green", Kw::kGreen},
+            {"blue", Kw::kBlue},
+            {"par", Kw::kPar},
+            {"line", Kw::kBreak},
+            {"page", Kw::kBreak},
+            {"sect", Kw::kBreak},
+            {"column", Kw::kBreak},
+            {"cell", Kw::kCell},
+            {"nestcell", Kw::kCell},
+            {"row", Kw::kRow},
+            {"bin", Kw::kBin},
+        };
+        for (const auto& [w, kw] : words) {
+            t->emplace(w, KwInfo{kw});
+        }
+        const std::pair<std::string_view, char16_t> chars[] = {
+            {"tab", u'\t'},         {"emdash", u'\u2014'},    {"endash", u'\u2013'},
+            {"emspace", u'\u2003'}, {"enspace", u'\u2002'},   {"qmspace", u'\u2005'},
+            {"bullet", u'\u2022'},  {"lquote", u'\u2018'},    {"rquote", u'\u2019'},
+            {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},
+            {"zwnj", u'\u200C'},    {"ltrmark", u'\u200E'},   {"rtlmark", u'\u200F'},
+            {"zwbo", u'\u200B'},
+        };
+        for (const auto& [w, c] : chars) {
+            t->emplace(w, KwInfo{Kw::kChar, c});
+        }
+        return t;
+    }();
+    return *table;
+}
+
+struct CharState {
+    std::int32_t font = -1;  // -1: the document's default font
+    std::int32_t size = 24;  // half points
+    std::int32_t color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+    std::int32_t align = 0;  // 0 left, 1 right, 2 centre, 3 justified
+    std::int32_t left = 0;   // twips
+    std::int32_t right = 0;
+    std::int32_t first = 0;
+    bool operator==(const ParaState&) const = default;
+};
+
+struct GroupState {
+    CharState ch;
+    ParaState para;
+    Dest dest = Dest::kText;
+    bool in_table = false;
+    bool hidden = false;
+    std::int32_t uc = 1;
+};
+
+struct FontEntry {
+    QString name;
+    int code_page = 0;  // 0: the document's
+};
+
+struct ColorEntry {
+    bool automatic = true;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+int clamp(std::int32_t v, int lo, int hi) { return std::clamp<std::int32_t>(v, lo, hi); }
+
+bool is_dropped_char(char32_t c) {
+    // Characters that would split blocks or stand for objects in a QTextDocument.
+    return c == 0 || c == u'\n' || c == u'\r' || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
+}
+
+// The document side: runs of text of one formatting, paragraph formats on their blocks.
+class Sink {
+public:
+    Sink(QTextCursor& cursor, double dpi, const std::unordered_map<int, FontEntry>& fonts,
+         const std::vector<ColorEntry>& colors, const int& default_font)
+        : cursor_(cursor), dpi_(dpi), fonts_(fonts), colors_(colors),
+          default_font_(default_font) {}
+
+    void append(const CharState& ch, QStringView text) {
+        if (!have_run_ || !(ch == run_state_)) {
+            flush();
+            run_state_ = ch;
+            run_format_ = format_of(ch);
+            have_run_ = true;
+        }
+        run_ += text;
+        produced_ = true;
+    }
+    void append(const CharState& ch, QChar c) { append(ch, QStringView(&c, 1)); }
+    void append(const CharState& ch, QLatin1StringView text) {
+        if (!have_run_ || !(ch == run_state_)) {
+            flush();
+            run_state_ = ch;
+            run_format_ = format_of(ch);
+            have_run_ = true;
+        }
+        run_ += text;
+        produced_ = true;
+    }
+
+    // Ends the paragraph in the current block with the format p.
+    void end_paragraph(const ParaState& p) {
+        if (applied_ && *applied_ == p) {
+            return;
+        }
+        flush();
+        QTextBlockFormat f;
+        switch (p.align) {
+            case 1:
+                f.setAlignment(Qt::AlignRight);
+                break;
+            case 2:
+                f.setAlignment(Qt::AlignHCenter);
+                break;
+            case 3:
+                f.setAlignment(Qt::AlignJustify);
+                break;
+            default:
+                f.setAlignment(Qt::AlignLeft);
+                break;
+        }
+        f.setLeftMargin(rtf_twips_to_px(p.left, dpi_));
+        f.setRightMargin(rtf_twips_to_px(p.right, dpi_));
+        f.setTextIndent(rtf_twips_to_px(p.first, dpi_));
+        cursor_.mergeBlockFormat(f);
+        applied_ = p;
+    }
+
+    // Ends the paragraph and starts a new block, which takes over its format.
+    void paragraph_break(const ParaState& p, const CharState& ch) {
+        end_paragraph(p);
+        append(ch, QChar(u'\n'));
+    }
+
+    void flush() {
+        if (!run_.isEmpty()) {
+            cursor_.insertText(run_, run_format_);
+            run_.clear();
+        }
+    }
+
+    bool produced() const { return produced_; }
+    void mark_produced() { produced_ = true; }
+
+private:
+    QTextCharFormat format_of(const CharState& ch) {
+        for (const auto& [state, format] : formats_) {
+            if (state == ch) {
+                return format;
+            }
+        }
+        QTextCharFormat f;
+        f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(ch.italic);
+        f.setFontUnderline(ch.underline);
+        f.setFontStrikeOut(ch.strike);
+        f.setFontPointSize(ch.size / 2.0);
+        auto font = fonts_.find(ch.font >= 0 ? ch.font : default_font_);
+        if (font == fonts_.end() && ch.font >= 0) {
+            font = fonts_.find(default_font_);
+        }
+        if (font != fonts_.end() && !font->second.name.isEmpty()) {
+            f.setFontFamilies({font->second.name});
+        }
+        // Colour 0 and "auto" entries mean the text has no colour of its own.
+        if (ch.color > 0 && static_cast<std::size_t>(ch.color) < colors_.size() &&
+            !colors_[ch.color].automatic) {
+            const ColorEntry& c = colors_[ch.color];
+            f.setForeground(QColor(c.red, c.green, c.blue));
+        }
+        if (formats_.size() >= 64) {
+            formats_.erase(formats_.begin());
+        }
+        formats_.emplace_back(ch, f);
+        return f;
+    }
+
+    QTextCursor& cursor_;
+    double dpi_;
+    const std::unordered_map<int, FontEntry>& fonts_;
+    const std::vector<ColorEntry>& colors_;
+    const int& default_font_;
+    std::vector<std::pair<CharState, QTextCharFormat>> formats_;
+    QString run_;
+    CharState run_state_;
+    QTextCharFormat run_format_;
+    bool have_run_ = false;
+    bool produced_ = false;
+    std::optional<ParaState> applied_;
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& rtf, QTextCursor& cursor, double dpi)
+        : tokens_(rtf.constData(), rtf.size()),
+          sink_(cursor, dpi, fonts_, colors_, default_font_) {
+        stack_.reserve(64);
+        stack_.emplace_back();
+    }
+
+    void run();
+
+private:
+    GroupState& state() { return stack_.back(); }
+
+    void group_start();
+    bool group_end();  // false once the document's outermost group has closed
+    void word(const RtfToken& t);
+    void symbol(char c);
+    void text(std::string_view bytes);
+    void hex(unsigned char b);
+
+    // Text output, with the separators that wait for more text to follow.
+    void before_output();
+    void output(QStringView s);
+    void output_char(char32_t c);
+    void flush_bytes();
+    CodePageDecoder& decoder(int code_page);
+    int code_page_of_font(int font) const;
+
+    // Font and colour tables.
+    void font_text(std::string_view bytes);
+    void font_byte(unsigned char b);
+    void font_unicode(char32_t c);
+    void font_commit();
+    void color_text(std::string_view bytes);
+
+    RtfTokenizer tokens_;
+    std::vector<GroupState> stack_;
+    std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
+    bool root_open_ = false;
+
+    std::unordered_map<int, FontEntry> fonts_;
+    std::vector<ColorEntry> colors_;
+    int default_font_ = 0;
+    int doc_code_page_ = 1252;
+    std::vector<std::unique_ptr<CodePageDecoder>> decoders_;
+
+    // Font table entry being read.
+    int font_index_ = -1;
+    int font_charset_cp_ = 0;
+    int font_cpg_ = 0;
+    QByteArray font_bytes_;
+    QString font_name_;
+    bool font_done_ = true;
+    int font_entry_depth_ = 0;
+
+    // Colour table entry being read.
+    ColorEntry color_;
+
+    // Bytes of text waiting to be decoded in the code page of their font.
+    QByteArray bytes_;
+    QString decoded_;
+
+    int skip_ = 0;                // fallback characters still to pass over after \u
+    char16_t high_surrogate_ = 0;  // first half of a pair from \u
+
+    struct PendingPar {
+        ParaState para;
+        CharState ch;  // the mark's own formatting
+    };
+    std::optional<PendingPar> pending_par_;
+    bool pending_tab_ = false;
+    bool pending_space_ = false;
+    std::optional<ParaState> row_para_;
+
+    Sink sink_;
+};
+
+void Reader::run() {
+    for (;;) {
+        const RtfToken t = tokens_.next();
+        if (t.kind == RtfToken::kEnd) {
+            break;
+        }
+        if (t.kind != RtfToken::kText && t.kind != RtfToken::kHex) {
+            flush_bytes();
+        }
+        switch (t.kind) {
+            case RtfToken::kGroupStart:
+                skip_ = 0;
+                group_start();
+                break;
+            case RtfToken::kGroupEnd:
+                skip_ = 0;
+                if (!group_end()) {
+                    goto done;
+                }
+                break;
+            case RtfToken::kWord:
+                if (skip_ > 0) {
+                    --skip_;
+                    if (t.word == "bin" && t.has_param) {
+                        tokens_.skip_bytes(t.param);
+                    }
+                    break;
+                }
+                word(t);
+                break;
+            case RtfToken::kSymbol:
+                if (skip_ > 0) {
+                    --skip_;
+                    break;
+                }
+                symbol(t.symbol);
+                break;
+            case RtfToken::kHex:
+                if (skip_ > 0) {
+                    --skip_;
+                    break;
+                }
+                hex(t.byte);
+                break;
+            case RtfToken::kText: {
+                std::string_view bytes = t.word;
+                if (skip_ > 0) {
+                    const auto n = std::min<std::size_t>(skip_, bytes.size());
+                    skip_ -= static_cast<int>(n);
+                    bytes.remove_prefix(n);
+                }
+                if (!bytes.empty()) {
+                    text(bytes);
+                }
+                break;
+            }
+            case RtfToken::kEnd:
+                break;
+        }
+    }
+done:
+    flush_bytes();
+    if (font_index_ >= 0 && !font_done_) {
+        font_commit();
+    }
+    if (pending_par_) {
+        // The mark that ends the last paragraph gives it its format but no line of its own.
+        sink_.end_paragraph(pending_par_->para);
+    } else if (sink_.produced()) {
+        sink_.end_paragraph(state().para);
+    }
+    sink_.flush();
+}
+
+void Reader::group_start() {
+    if (stack_.size() > kMaxDepth) {
+        ++overflow_;
+        return;
+    }
+    root_open_ = true;
+    GroupState copy = state();
+    stack_.push_back(copy);
+}
+
+bool Reader::group_end() {
+    if (overflow_ > 0) {
+        --overflow_;
+        return true;
+    }
+    if (stack_.size() <= 1) {
+        return !root_open_;  // a stray brace before any group is ignored
+    }
+    const Dest closing = state().dest;
+    stack_.pop_back();
+    if (closing == Dest::kFontTable && font_index_ >= 0 && !font_done_ &&
+        static_cast<int>(stack_.size()) < font_entry_depth_) {
+        font_commit();  // an entry in braces that lacks its ";"
+    }
+    return stack_.size() > 1;
+}
+
+int Reader::code_page_of_font(int font) const {
+    auto it = fonts_.find(font >= 0 ? font : default_font_);
+    if (it != fonts_.end() && it->second.code_page != 0) {
+        return it->second.code_page;
+    }
+    return doc_code_page_;
+}
+
+CodePageDecoder& Reader::decoder(int code_page) {
+    for (auto& d : decoders_) {
+        if (d->code_page() == code_page) {
+            return *d;
+        }
+    }
+    if (decoders_.size() >= 16) {
+        return *decoders_.front();
+    }
+    decoders_.push_back(std::make_unique<CodePageDecoder>(code_page));
+    return *decoders_.back();
+}
+
+void Reader::flush_bytes() {
+    if (bytes_.isEmpty()) {
+        return;
+    }
+    decoded_.clear();
+    decoder(code_page_of_font(state().ch.font))
+        .decode(bytes_.constData(), bytes_.size(), decoded_);
+    bytes_.clear();
+    output(decoded_);
+}
+
+void Reader::before_output() {
+    if (pending_par_) {
+        const PendingPar p = *pending_par_;
+        pending_par_.reset();
+        sink_.paragraph_break(p.para, p.ch);
+    }
+    if (pending_tab_) {
+        pending_tab_ = false;
+        sink_.append(state().ch, QChar(u'\t'));
+    }
+    if (pending_space_) {
+        pending_space_ = false;
+        sink_.append(state().ch, QChar(u' '));
+    }
+}
+
+void Reader::output(QStringView s) {
+    if (s.isEmpty() || state().hidden || state().dest != Dest::kText) {
+        return;
+    }
+    before_output();
+    sink_.append(state().ch, s);
+}
+
+void Reader::output_char(char32_t c) {
+    if (is_dropped_char(c)) {
+        return;
+    }
+    if (c > 0xFFFF) {
+        const char16_t pair[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+        output(QStringView(pair, 2));
+        return;
+    }
+    const char16_t one = static_cast<char16_t>(c);
+    output(QStringView(&one, 1));
+}
+
+void Reader::text(std::string_view bytes) {
+    switch (state().dest) {
+        case Dest::kText:
+            break;
+        case Dest::kFontTable:
+            font_text(bytes);
+            return;
+        case Dest::kColorTable:
+            color_text(bytes);
+            return;
+        case Dest::kSkip:
+            return;
+    }
+    // A raw tab is a tab; other control bytes are noise.
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    bool plain = true;
+    for (const char* q = p; q < end; ++q) {
+        const auto b = static_cast<unsigned char>(*q);
+        if (b < 0x20 || b >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && bytes_.isEmpty()) {
+        if (state().hidden) {
+            return;
+        }
+        before_output();
+        sink_.append(state().ch, QLatin1StringView(p, static_cast<qsizetype>(bytes.size())));
+        return;
+    }
+    // 8-bit text outside escapes is not RTF, but writers that emit it mostly emit UTF-8.
+    if (!plain && looks_like_utf8(p, static_cast<qsizetype>(bytes.size()))) {
+        flush_bytes();
+        const QString s = QString::fromUtf8(p, static_cast<qsizetype>(bytes.size()));
+        QString clean;
+        clean.reserve(s.size());
+        for (QChar c : s) {
+            if (c == u'\t' || c.unicode() >= 0x20) {
+                clean += c;
+            }
+        }
+        output(clean);
+        return;
+    }
+    for (const char* q = p; q < end; ++q) {
+        const auto b = static_cast<unsigned char>(*q);
+        if (b == '\t') {
+            flush_bytes();
+            output(u"\t");
+        } else if (b >= 0x20) {
+            bytes_.append(static_cast<char>(b));
+        }
+    }
+}
+
+void Reader::hex(unsigned char b) {
+    switch (state().dest) {
+        case Dest::kText:
+            bytes_.append(static_cast<char>(b));
+            return;
+        case Dest::kFontTable:
+            font_byte(b);
+            return;
+        default:
+            return;
+    }
+}
+
+void Reader::symbol(char c) {
+    GroupState& s = state();
+    if (c == '*') {
+        s.dest = Dest::kSkip;  // an ignorable destination: this reader knows none it needs
+        return;
+    }
+    char16_t out = 0;
+    switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            out = static_cast<char16_t>(c);
+            break;
+        case '~':
+            out = u'\u00A0';
+            break;
+        case '_':
+            out = u'\u2011';
+            break;
+        case '\t':
+            out = u'\t';
+            break;
+        default:
+            return;  // \- (optional hyphen), \: and \| show nothing
+    }
+    if (s.dest == Dest::kFontTable) {
+        font_unicode(out);
+        return;
+    }
+    output(QStringView(&out, 1));
+}
+
+void Reader::word(const RtfToken& t) {
+    const auto& table = keywords();
+    const auto it = table.find(t.word);
+    if (it == table.end()) {
+        return;
+    }
+    const KwInfo info = it->second;
+    GroupState& s = state();
+    const bool on = !t.has_param || t.param != 0;
+    const std::int32_t param = t.param;
+
+    if (info.kw == Kw::kBin) {
+        if (t.has_param) {
+            tokens_.skip_bytes(param);
+        }
+        return;
+    }
+    if (s.dest == Dest::kSkip) {
+        return;
+    }
+    if (s.dest == Dest::kFontTable) {
+        switch (info.kw) {
+            case Kw::kFont:
+                if (font_index_ >= 0 && !font_done_) {
+                    font_commit();
+                }
+                font_index_ = t.has_param ? param : 0;
+                font_charset_cp_ = 0;
+                font_cpg_ = 0;
+                font_bytes_.clear();
+                font_name_.clear();
+                font_done_ = false;
+                font_entry_depth_ = static_cast<int>(stack_.size());
+                return;
+            case Kw::kCharset:
+                font_charset_cp_ = code_page_of_charset(param);
+                return;
+            case Kw::kCpg:
+                font_cpg_ = param;
+                return;
+            case Kw::kU:
+                font_unicode(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+                skip_ = s.uc;
+                return;
+            case Kw::kUc:
+                s.uc = clamp(param, 0, 64);
+                return;
+            case Kw::kSkipDest:
+                s.dest = Dest::kSkip;
+                return;
+            default:
+                return;
+        }
+    }
+    if (s.dest == Dest::kColorTable) {
+        const int v = clamp(param, 0, 255);
+        switch (info.kw) {
+            case Kw::kRed:
+                color_.red = v;
+                color_.automatic = false;
+                return;
+            case Kw::kGreen:
+                color_.green = v;
+                color_.automatic = false;
+                return;
+            case Kw::kBlue:
+                color_.blue = v;
+                color_.automatic = false;
+                return;
+            default:
+                return;
+        }
+    }
+
+    switch (info.kw) {
+        case Kw::kSkipDest:
+            s.dest = Dest::kSkip;
+            return;
+        case Kw::kFontTable:
+            s.dest = Dest::kFontTable;
+            font_index_ = -1;
+            font_done_ = true;
+            return;
+        case Kw::kColorTable:
+            s.dest = Dest::kColorTable;
+            colors_.clear();
+            color_ = ColorEntry{};
+            return;
+        case Kw::kAnsi:
+            doc_code_page_ = 1252;
+            return;
+        case Kw::kMac:
+            doc_code_page_ = 10000;
+            return;
+        case Kw::kPc:
+            doc_code_page_ = 437;
+            return;
+        case Kw::kPca:
+            doc_code_page_ = 850;
+            return;
+        case Kw::kAnsiCpg:
+            if (param > 0) {
+                doc_code_page_ = param;
+            }
+            return;
+        case Kw::kDeff:
+            default_font_ = param;
+            return;
+        case Kw::kUc:
+            s.uc = clamp(param, 0, 64);
+            return;
+        case Kw::kU: {
+            const auto unit = static_cast<char16_t>(param < 0 ? param + 65536 : param);
+            skip_ = s.uc;
+            if (QChar::isHighSurrogate(unit)) {
+                high_surrogate_ = unit;
+                return;
+            }
+            if (QChar::isLowSurrogate(unit)) {
+                if (high_surrogate_ != 0) {
+                    output_char(QChar::surrogateToUcs4(high_surrogate_, unit));
+                }
+                high_surrogate_ = 0;
+                return;
+            }
+            high_surrogate_ = 0;
+            output_char(unit);
+            return;
+        }
+        case Kw::kPlain:
+            s.ch = CharState{};
+            s.hidden = false;
+            return;
+        case Kw::kBold:
+            s.ch.bold = on;
+            return;
+        case Kw::kItalic:
+            s.ch.italic = on;
+            return;
+        case Kw::kUnderline:
+            s.ch.underline = on;
+            return;
+        case Kw::kUnderlineNone:
+            s.ch.underline = false;
+            return;
+        case Kw::kStrike:
+            s.ch.strike = on;
+            return;
+        case Kw::kFont:
+            s.ch.font = t.has_param ? std::max(param, 0) : 0;
+            return;
+        case Kw::kFontSize:
+            s.ch.size = t.has_param && param > 0 ? clamp(param, 1, kMaxHalfPoints) : 24;
+            return;
+        case Kw::kColor:
+            s.ch.color = std::max(param, 0);
+            return;
+        case Kw::kHidden:
+            s.hidden = on;
+            return;
+        case Kw::kPard:
+            s.para = ParaState{};
+            s.in_table = false;
+            return;
+        case Kw::kAlignLeft:
+            s.para.align = 0;
+            return;
+        case Kw::kAlignRight:
+            s.para.align = 1;
+            return;
+        case Kw::kAlignCenter:
+            s.para.align = 2;
+            return;
+        case Kw::kAlignJustify:
+            s.para.align = 3;
+            return;
+        case Kw::kLeftIndent:
+            s.para.left = clamp(param, -kMaxTwips, kMaxTwips);
+            return;
+        case Kw::kRightIndent:
+            s.para.right = clamp(param, -kMaxTwips, kMaxTwips);
+            return;
+        case Kw::kFirstIndent:
+            s.para.first = clamp(param, -kMaxTwips, kMaxTwips);
+            return;
+        case Kw::kInTable:
+            s.in_table = true;
+            return;
+        case Kw::kItap:
+            s.in_table = param > 0;
+            return;
+        case Kw::kPar:
+        case Kw::kBreak:
+            if (s.hidden) {
+                return;
+            }
+            if (s.in_table) {
+                // A table row stays one line: breaks inside a cell read as blanks.
+                if (!pending_tab_) {
+                    pending_space_ = true;
+                }
+                return;
+            }
+            before_output();
+            if (info.kw == Kw::kPar) {
+                pending_par_ = PendingPar{s.para, s.ch};
+                sink_.mark_produced();
+            } else {
+                sink_.paragraph_break(s.para, s.ch);
+            }
+            return;
+        case Kw::kCell:
+            if (s.hidden) {
+                return;
+            }
+            pending_space_ = false;
+            if (pending_tab_) {
+                before_output();  // the cell before was empty
+            }
+            if (!row_para_) {
+                row_para_ = s.para;
+            }
+            pending_tab_ = true;
+            return;
+        case Kw::kRow: {
+            pending_tab_ = false;
+            pending_space_ = false;
+            before_output();
+            const ParaState p = row_para_.value_or(s.para);
+            row_para_.reset();
+            sink_.paragraph_break(p, s.ch);
+            return;
+        }
+        case Kw::kChar:
+            output(QStringView(&info.ch, 1));
+            return;
+        default:
+            return;
+    }
+}
+
+void Reader::font_text(std::string_view bytes) {
+    for (char c : bytes) {
+        if (font_index_ < 0 || font_done_) {
+            continue;
+        }
+        if (c == ';') {
+            font_commit();
+        } else {
+            font_byte(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+void Reader::font_byte(unsigned char b) {
+    if (font_index_ >= 0 && !font_done_ && b >= 0x20) {
+        font_bytes_.append(static_cast<char>(b));
+    }
+}
+
+void Reader::font_unicode(char32_t c) {
+    if (font_index_ < 0 || font_done_ || is_dropped_char(c)) {
+        return;
+    }
+    if (!font_bytes_.isEmpty()) {
+        const int cp = font_cpg_ != 0 ? font_cpg_
+                       : font_charset_cp_ != 0 ? font_charset_cp_
+                                               : doc_code_page_;
+        decoder(cp).decode(font_bytes_.constData(), font_bytes_.size(), font_name_);
+        font_bytes_.clear();
+    }
+    font_name_ += QChar(static_cast<char16_t>(c));
+}
+
+void Reader::font_commit() {
+    const int cp = font_cpg_ != 0 ? font_cpg_ : font_charset_cp_;
+    if (!font_bytes_.isEmpty()) {
+        decoder(cp != 0 ? cp : doc_code_page_)
+            .decode(font_bytes_.constData(), font_bytes_.size(), font_name_);
+        font_bytes_.clear();
+    }
+    if (font_index_ >= 0) {
+        fonts_[font_index_] = FontEntry{font_name_.trimmed(), cp};
+    }
+    font_name_.clear();
+    font_done_ = true;
+}
+
+void Reader::color_text(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == ';') {
+            if (colors_.size() < 65536) {
+                colors_.push_back(color_);
+            }
+            color_ = ColorEntry{};
+        }
+    }
+}
+
+}  // namespace
+
+int rtf_px_to_twips(double px, double dpi) {
+    if (dpi <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(px * 1440.0 / dpi));
+}
+
+void rtf_insert(const QByteArray& rtf, QTextCursor& cursor, double dpi) {
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    Reader reader(rtf, cursor, dpi);
+    reader.run();
+    cursor.endEditBlock();
+}
+
+}  // namespace kalvane

@@ -1,0 +1,40 @@
+#pragma once
+// What the tag engine, the palettes and the custom commands need from the frame. Main
+// implements it; tests may implement it over a bare editor.
+
+#include <QString>
+
+#include "tags/custom_commands.h"
+
+class QWidget;
+
+namespace kalvane {
+
+class Desktop;
+class EditorBuffer;
+class FileSystem;
+
+class TagHost {
+  public:
+    virtual ~TagHost() = default;
+
+    virtual Desktop& desktop() = 0;
+    virtual FileSystem& file_system() = 0;
+    // The frame window: owner of the palettes and parent of dialogs.
+    virtual QWidget* frame() = 0;
+
+    virtual int files_open() const = 0;
+    // Editor of current_form; nullptr while no document is open.
+    virtual EditorBuffer* current_editor() = 0;
+    // Creates a blank document that becomes current_form (new_document(show)).
+    virtual void new_document(bool show) = 0;
+
+    virtual void undo_push() = 0;
+    virtual void test_refocus() = 0;
+    virtual void help_launch(int topic) = 0;
+
+    // The user's 32 command records, owned by the frame for the whole run.
+    virtual UserTabs& usertabs() = 0;
+};
+
+}  // namespace kalvane

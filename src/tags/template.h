@@ -1,0 +1,26 @@
+#pragma once
+// The tag template notation: the first "|" marks where the selection goes, each "`" stands
+// for a line feed. Plain functions, no editor involved.
+
+#include <QString>
+
+namespace kalvane {
+
+// Templates are counted in 16 bits; a longer one is refused rather than inserted.
+inline constexpr int kMaxTemplateLength = 32767;
+
+struct SplitTemplate {
+    QString head;  // goes in front of the selection
+    QString tail;  // goes behind it
+    bool operator==(const SplitTemplate&) const = default;
+};
+
+// Splits at the first "|" (dropped; later ones are ordinary characters) and turns every "`"
+// into "\n" on both sides.
+SplitTemplate split_template(const QString& q);
+
+// The Find and Replace escapes: "^p" and "^j" become a line feed, "^t" a tab, the letter in
+// either case; any other caret stays as it is.
+QString Translate_Specials(const QString& a);
+
+}  // namespace kalvane

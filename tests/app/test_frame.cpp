@@ -1,0 +1,207 @@
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "platform/editor_buffer.h"
+#include "support/main_fixture.h"
+
+using namespace kalvane;
+
+namespace {
+
+const char* const kToolbarOrder[] = {"New",  "Open",   "Save",   "Print",     "Find",   "Replace",
+                                     "Undo", "Redo",   "Cut",    "Copy",      "Paste",  "Bold",
+                                     "Italic", "Underline", "Center", "Preview"};
+
+QStringList enabled_buttons(Main& m) {
+    QStringList out;
+    for (int i = 1; i <= 16; ++i) {
+        if (m.toolbar_button(i)->isEnabled()) {
+            out << m.toolbar_button(i)->property("Description").toString();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start_with_an_empty_store() {
+        MainFixture f;
+        f.desktop.viewer = QStringLiteral("/usr/bin/firefox");
+        Main& m = f.start();
+        // Geometry at the defaults, in pixels of the fake's 96 dpi.
+        QCOMPARE(m.pos(), QPoint(qRound(250 * 96 / 1440.0), qRound(250 * 96 / 1440.0)));
+        QCOMPARE(m.size(), QSize(600, qRound(5800 * 96 / 1440.0)));
+        QCOMPARE(m.prefs.undo_ok, true);
+        QCOMPARE(m.prefs.browsers[0], QStringLiteral("/usr/bin/firefox"));
+        QVERIFY(f.action("Sel_browser(0)")->isChecked());
+        QVERIFY(f.action("Set_Undo")->isChecked());
+        QVERIFY(f.action("NewDocAtStartup")->isChecked());
+        QCOMPARE(m.windowTitle(), QStringLiteral("Kalvane"));
+        // The New Doc at Startup rule opened document1.
+        QCOMPARE(m.files_open(), 1);
+        QCOMPARE(f.caption(), QStringLiteral("document1"));
+        QCOMPARE(m.status_text(1), QStringLiteral("Line 1"));
+        QVERIFY(f.action("filediv(0)")->isVisible() == false);
+    }
+
+    void enabled_states_follow_the_documents() {
+        MainFixture f;
+        f.store.values["NewDocAtStartup"] = "False";
+        Main& m = f.start();
+        QCOMPARE(m.files_open(), 0);
+        QCOMPARE(enabled_buttons(m), (QStringList{"New", "Open"}));
+        QCOMPARE(m.status_text(1), QString());
+        QCOMPARE(m.status_text(2), QString());
+        for (const char* name : {"Save", "SaveAs", "SaveAll", "PrintDoc", "Import", "Cut", "Copy",
+                                 "Paste", "SelectAll", "Find", "Replace", "Cascade",
+                                 "LaunchBrowser", "SeLLaunch", "CrossRef", "LowerCaseNames",
+                                 "InsDate", "InsTime", "InsDateTime", "Undo", "Redo"}) {
+            QVERIFY2(!f.action(name)->isEnabled(), name);
+        }
+        QVERIFY(f.action("New")->isEnabled());
+        QVERIFY(f.action("Close")->isEnabled());
+
+        f.trigger("New");
+        QStringList expected;
+        for (const char* d : kToolbarOrder) {
+            if (QLatin1String(d) != QLatin1String("Undo") &&
+                QLatin1String(d) != QLatin1String("Redo")) {
+                expected << QString::fromLatin1(d);
+            }
+        }
+        QCOMPARE(enabled_buttons(m), expected);
+        QVERIFY(f.action("Save")->isEnabled());
+        QVERIFY(f.action("CrossRefU")->isEnabled());
+        QVERIFY(!f.action("Undo")->isEnabled());
+
+        f.trigger("Close");
+        QCOMPARE(m.files_open(), 0);
+        QCOMPARE(m.current_form(), nullptr);
+        QCOMPARE(enabled_buttons(m), (QStringList{"New", "Open"}));
+        QVERIFY(!f.action("Save")->isEnabled());
+    }
+
+    void toolbar_buttons_in_order_with_tips() {
+        MainFixture f;
+        Main& m = f.start();
+        for (int i = 1; i <= 16; ++i) {
+            QCOMPARE(m.toolbar_button(i)->property("Description").toString(),
+                     QString::fromLatin1(kToolbarOrder[i - 1]));
+            QVERIFY(!m.toolbar_button(i)->icon().isNull());
+        }
+        QCOMPARE(m.toolbar_button(8)->toolTip(), QStringLiteral("Undo most recent Undo"));
+        QCOMPARE(m.toolbar_button(15)->toolTip(), QStringLiteral("Center Selection"));
+        // A description matching no row does nothing.
+        const int before = m.files_open();
+        m.toolbar_click(QStringLiteral("new"));
+        QCOMPARE(m.files_open(), before);
+        m.toolbar_click(QStringLiteral("New"));
+        QCOMPARE(m.files_open(), before + 1);
+    }
+
+    void menu_captions_and_shortcuts() {
+        MainFixture f;
+        f.start();
+        QCOMPARE(f.action("New")->text(), QStringLiteral("&New Blank Document"));
+        QCOMPARE(f.action("New")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(f.action("Redo")->text(), QStringLiteral("&Repeat"));
+        QCOMPARE(f.action("Replace")->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        QVERIFY(f.action("Paste")->shortcut().isEmpty());
+        QCOMPARE(f.action("OpenDragDrop")->text(), QStringLiteral("&Open Drag && Drop Mailbox"));
+        QCOMPARE(f.action("tags(6)")->text(), QStringLiteral("&Custom"));
+        QCOMPARE(f.action("Setup_Browser(5)")->text(), QStringLiteral("Browser &6"));
+        QCOMPARE(f.action("About")->text(), QStringLiteral("&About Kalvane"));
+    }
+
+    void caption_and_line_label() {
+        MainFixture f;
+        Main& m = f.start();
+        Child* c = f.current();
+        QTest::keyClicks(c->editor().widget(), "a");
+        QCOMPARE(f.caption(), QStringLiteral("document1 (Changed)"));
+        // do_status(false) leaves an unmoved caption alone; do_status(true) rewrites it.
+        c->setWindowTitle(QStringLiteral("marker"));
+        QTest::keyClicks(c->editor().widget(), "b");
+        QCOMPARE(f.caption(), QStringLiteral("marker"));
+        m.do_status(false);
+        QCOMPARE(f.caption(), QStringLiteral("marker"));
+        m.do_status(true);
+        QCOMPARE(f.caption(), QStringLiteral("document1 (Changed)"));
+
+        c->editor().setText(QStringLiteral("one\ntwo\nthree"));
+        c->editor().setSelStart(8);
+        QCOMPARE(m.status_text(1), QStringLiteral("Line 3"));
+        c->editor().setSelStart(0);
+        QCOMPARE(m.status_text(1), QStringLiteral("Line 1"));
+    }
+
+    void shut_down_writes_every_preference() {
+        MainFixture f;
+        Main& m = f.start();
+        m.prefs.TableRows = 9;
+        f.trigger("NewDocAtStartup");
+        QVERIFY(f.shut_down());
+        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.first(), QStringLiteral("mditop"));
+        QCOMPARE(f.store.values["undo_ok"], QStringLiteral("True"));
+        QCOMPARE(f.store.values["NewDocAtStartup"], QStringLiteral("False"));
+        QCOMPARE(f.store.values["tablerows"], QStringLiteral("9"));
+        QCOMPARE(f.store.values["mditop"], QStringLiteral("250"));
+        QCOMPARE(f.store.values["mdiwidth"], QStringLiteral("9000"));
+    }
+
+    void cancelled_save_question_stops_the_shut_down() {
+        MainFixture f;
+        Main& m = f.start();
+        QTest::keyClicks(f.current()->editor().widget(), "x");
+        f.trigger("New");
+        QTest::keyClicks(f.current()->editor().widget(), "y");
+        f.desktop.answer_message(kNo);
+        f.desktop.answer_message(kCancel);
+        QVERIFY(!f.shut_down());
+        QCOMPARE(m.files_open(), 2);
+        QVERIFY(f.store.writes.isEmpty());
+        QCOMPARE(f.desktop.messages.size(), size_t(2));
+        QCOMPARE(f.desktop.messages[1].text,
+                 QStringLiteral("Data in document2 has changed. Save it?"));
+        f.desktop.verify_all_used();
+    }
+
+    void help_and_about() {
+        MainFixture f;
+        Main& m = f.start();
+        f.trigger("HelpTopics");
+        QCOMPARE(f.desktop.help_topics, std::vector<int>{-1});
+        f.trigger("About");
+        auto* about = m.findChild<QWidget*>(QStringLiteral("AboutDlg"));
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Kalvane"));
+        QVERIFY(!about->isModal());
+    }
+
+    void window_arrangement() {
+        MainFixture f;
+        Main& m = f.start();
+        f.trigger("New");
+        f.trigger("New");
+        const auto subs = m.mdi()->subWindowList();
+        QCOMPARE(subs.size(), 3);
+        f.trigger("TileVertically");
+        QCOMPARE(subs[0]->y(), subs[1]->y());
+        QVERIFY(subs[0]->x() < subs[1]->x());
+        f.trigger("TileHoriz");
+        QCOMPARE(subs[0]->x(), subs[1]->x());
+        QVERIFY(subs[0]->y() < subs[1]->y());
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "test_frame.moc"

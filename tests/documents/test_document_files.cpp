@@ -1,0 +1,302 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "platform/editor_buffer.h"
+#include "support/main_fixture.h"
+
+using namespace kalvane;
+
+namespace {
+
+void no_startup_document(MainFixture& f) {
+    f.store.values["NewDocAtStartup"] = "False";
+}
+
+}  // namespace
+
+class DocumentFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void round_trips_are_byte_exact_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("utf-8 with LF") << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac</p>\n<br>\n");
+        QTest::newRow("utf-8 BOM with CR LF") << QByteArray("\xef\xbb\xbf<p>x</p>\r\n\r\nend");
+        QTest::newRow("windows-1252 with CR LF")
+            << QByteArray("<p>caf\xe9 \x80 \x81 \x9d \xa0</p>\r\n");
+        QTest::newRow("old Mac CR") << QByteArray("a\rb\r\rc\r");
+        QTest::newRow("no break at all") << QByteArray("<html>");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("non-breaking spaces and tabs")
+            << QByteArray("\t<td>\xc2\xa0</td>\t\n");
+    }
+    void round_trips_are_byte_exact() {
+        QFETCH(QByteArray, bytes);
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("page.htm", bytes);
+        m.open_document(f.path("page.htm"));
+        QCOMPARE(m.files_open(), 1);
+        QVERIFY(!f.current()->datachanged);
+        QCOMPARE(f.caption(), f.path("page.htm"));
+        QFile::remove(f.path("page.htm"));
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("page.htm"), bytes);
+    }
+
+    void typed_text_keeps_the_line_end_style() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("a.htm", "one\r\ntwo\r\n");
+        m.open_document(f.path("a.htm"));
+        EditorBuffer& e = f.current()->editor();
+        QCOMPARE(e.Text(), QStringLiteral("one\ntwo\n"));
+        e.setSelStart(3);
+        e.setSelText(QStringLiteral("\nnew"));
+        QVERIFY(f.current()->datachanged);
+        QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("a.htm"), QByteArray("one\r\nnew\r\ntwo\r\n"));
+        QCOMPARE(f.caption(), f.path("a.htm"));
+    }
+
+    void open_failures_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("create");
+        QTest::newRow("missing file") << QByteArray() << false;
+        QTest::newRow("NUL bytes") << QByteArray("ab\0cd", 5) << true;
+    }
+    void open_failures() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, create);
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        if (create) {
+            f.write("bad.htm", bytes);
+        }
+        f.desktop.answer_message(kOk);
+        m.open_document(f.path("bad.htm"));
+        QCOMPARE(m.files_open(), 0);
+        QCOMPARE(f.desktop.messages.size(), size_t(1));
+        const Message& msg = f.desktop.messages[0];
+        QCOMPARE(msg.text, "Unable to open " + f.path("bad.htm"));
+        QCOMPARE(msg.title, QStringLiteral("File Error"));
+        QCOMPARE(msg.icon, Icon::Information);
+        QCOMPARE(msg.buttons, Buttons::Ok);
+        // The number of the failed window is not reused.
+        f.trigger("New");
+        QCOMPARE(f.caption(), QStringLiteral("document2"));
+        QCOMPARE(m.recent().recent_count(), 0);
+    }
+
+    void already_open_also_when_changed() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("a.htm", "x");
+        m.open_document(f.path("a.htm"));
+        QTest::keyClicks(f.current()->editor().widget(), "y");
+        QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
+        f.desktop.answer_message(kOk);
+        // Another spelling of the same file is the same file.
+        m.open_document(f.dir.path() + "/./a.htm");
+        QCOMPARE(m.files_open(), 1);
+        QCOMPARE(f.desktop.messages.back().text,
+                 "File " + f.dir.path() + "/./a.htm already open.");
+        QCOMPARE(f.desktop.messages.back().title, QStringLiteral("Kalvane"));
+        QCOMPARE(f.desktop.messages.back().icon, Icon::Information);
+    }
+
+    void open_dialog_remembers_folder_and_filter() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("notes.txt", "n");
+        f.desktop.answer_open(f.path("notes.txt"));
+        f.trigger("Openf");
+        QCOMPARE(f.desktop.open_requests.size(), size_t(1));
+        const FileRequest& r = f.desktop.open_requests[0];
+        QCOMPARE(r.title, QStringLiteral("Open File"));
+        QCOMPARE(r.filter, QStringLiteral("HTML Files|*.html;*.htm|CGI Script Files|*.cgi|"
+                                          "Text Files|*.txt|All Files|*.*"));
+        QCOMPARE(r.filter_index, 1);
+        QCOMPARE(r.start_folder, QDir::homePath());
+        QCOMPARE(m.prefs.initdir, f.dir.path());
+        QCOMPARE(m.prefs.filteridx, 3);
+        QCOMPARE(m.files_open(), 1);
+        // Cancel does nothing.
+        f.desktop.answer_open(std::nullopt);
+        f.trigger("Openf");
+        QCOMPARE(f.desktop.open_requests[1].start_folder, f.dir.path());
+        QCOMPARE(m.files_open(), 1);
+    }
+
+    void save_as_unnamed_and_overwrite_question() {
+        MainFixture f;
+        Main& m = f.start();
+        QTest::keyClicks(f.current()->editor().widget(), "hello");
+        f.write("taken.htm", "old");
+        // No keeps the document as it was.
+        f.desktop.answer_save(f.path("taken.htm"));
+        f.desktop.answer_message(kNo);
+        QVERIFY(!m.do_saveas(false));
+        QCOMPARE(f.desktop.save_requests[0].preset_name, QStringLiteral("document1"));
+        QCOMPARE(f.desktop.save_requests[0].title, QStringLiteral("Save File"));
+        QCOMPARE(f.desktop.messages[0].text,
+                 "File " + f.path("taken.htm") + " exists. OK to overwrite?");
+        QCOMPARE(f.desktop.messages[0].title, QStringLiteral("Save File"));
+        QCOMPARE(f.desktop.messages[0].buttons, Buttons::YesNoCancel);
+        QCOMPARE(f.desktop.messages[0].icon, Icon::Question);
+        QCOMPARE(f.read("taken.htm"), QByteArray("old"));
+        QCOMPARE(f.caption(), QStringLiteral("document1 (Changed)"));
+        // Yes writes it.
+        f.desktop.answer_save(f.path("taken.htm"));
+        f.desktop.answer_message(kYes);
+        QVERIFY(m.do_saveas(false));
+        QCOMPARE(f.read("taken.htm"), QByteArray("hello"));
+        QCOMPARE(f.caption(), f.path("taken.htm"));
+        QVERIFY(!f.current()->noname);
+        QCOMPARE(m.prefs.recent_files[0], f.path("taken.htm"));
+        f.desktop.verify_all_used();
+    }
+
+    void save_as_without_extension_gives_filter_four() {
+        MainFixture f;
+        Main& m = f.start();
+        f.desktop.answer_save(f.path("document1"));
+        QVERIFY(m.do_saveas(false));
+        QCOMPARE(m.prefs.filteridx, 4);
+        QVERIFY(QFile::exists(f.path("document1")));
+    }
+
+    void failed_save_is_reported_and_keeps_the_change() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("a.htm", "old");
+        m.open_document(f.path("a.htm"));
+        QTest::keyClicks(f.current()->editor().widget(), "new ");
+        // A folder now stands where the file was: no user, root included, can write it.
+        QFile::remove(f.path("a.htm"));
+        QVERIFY(QDir(f.dir.path()).mkdir("a.htm"));
+        f.desktop.answer_message(kOk);
+        QVERIFY(!m.do_save());
+        QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm"));
+        QCOMPARE(f.desktop.messages.back().title, QStringLiteral("File Error"));
+        QCOMPARE(f.desktop.messages.back().icon, Icon::Information);
+        QVERIFY(f.current()->datachanged);
+        QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
+        // The close question's Yes with a failing save keeps the window.
+        f.desktop.answer_message(kYes);
+        f.desktop.answer_message(kOk);
+        f.trigger("Close");
+        QCOMPARE(m.files_open(), 1);
+        // Save As onto a name that cannot be written keeps the old name and the change.
+        f.desktop.answer_save(f.path("a.htm"));
+        f.desktop.answer_message(kYes);
+        f.desktop.answer_message(kOk);
+        QVERIFY(!m.do_saveas(false));
+        QCOMPARE(f.current()->filename, f.path("a.htm"));
+        QVERIFY(f.current()->datachanged);
+        f.desktop.verify_all_used();
+    }
+
+    void save_all_saves_changed_documents_and_returns() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("a.htm", "a");
+        m.open_document(f.path("a.htm"));
+        Child* named = f.current();
+        QTest::keyClicks(named->editor().widget(), "1");
+        f.trigger("New");
+        Child* unnamed = f.current();
+        QTest::keyClicks(unnamed->editor().widget(), "2");
+        f.trigger("New");
+        Child* third = f.current();
+        f.desktop.answer_save(std::nullopt);
+        f.trigger("SaveAll");
+        QCOMPARE(f.read("a.htm"), QByteArray("1a"));
+        QVERIFY(!named->datachanged);
+        QCOMPARE(f.desktop.save_requests.size(), size_t(1));
+        QCOMPARE(f.desktop.save_requests[0].preset_name, unnamed->filename);
+        QVERIFY(unnamed->datachanged);
+        QCOMPARE(m.current_form(), third);
+    }
+
+    void recent_menu() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        QStringList paths;
+        for (int i = 1; i <= 9; ++i) {
+            const QString name = QStringLiteral("f%1.htm").arg(i);
+            f.write(name, "x");
+            paths << f.path(name);
+            m.open_document(f.path(name));
+        }
+        QVERIFY(f.action("filediv(0)")->isVisible());
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(f.action(QStringLiteral("filelist(%1)").arg(i))->isVisible());
+            QCOMPARE(f.action(QStringLiteral("filelist(%1)").arg(i))->text(), paths[8 - i]);
+        }
+        QVERIFY(!f.action("filelist(8)")->isVisible());
+        QCOMPARE(m.prefs.recent_files[8], paths[0]);
+        // Opening the third from the menu leaves the list as it is.
+        while (m.files_open() > 0) {
+            m.do_close();
+        }
+        f.trigger("filelist(2)");
+        QCOMPARE(f.caption(), paths[6]);
+        QCOMPARE(m.prefs.recent_files[2], paths[6]);
+        QCOMPARE(m.prefs.recent_files[0], paths[8]);
+    }
+
+    void recent_list_from_the_store() {
+        MainFixture f;
+        no_startup_document(f);
+        f.store.values["recent0"] = "/a.htm";
+        f.store.values["recent1"] = "/b.htm";
+        f.start();
+        QVERIFY(f.action("filediv(0)")->isVisible());
+        QCOMPARE(f.action("filelist(1)")->text(), QStringLiteral("/b.htm"));
+        QVERIFY(!f.action("filelist(2)")->isVisible());
+    }
+
+    void command_line_names_and_wildcards() {
+        MainFixture f;
+        no_startup_document(f);
+        QDir(f.dir.path()).mkdir("my pages");
+        f.write("my pages/a.htm", "a");
+        f.write("b.htm", "b");
+        f.write("c.HTM", "c");
+        f.write("d.txt", "d");
+        f.write(".hidden.htm", "h");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(f.dir.path());
+        Main& m = f.start({"*.htm"});
+        QCOMPARE(m.files_open(), 2);
+        QCOMPARE(m.prefs.recent_files[0], f.path("c.HTM"));
+        QCOMPARE(m.prefs.recent_files[1], f.path("b.htm"));
+        // The parsing of a whole command-line text.
+        f.desktop.answer_message(kOk);
+        m.open_command_line("\"" + f.path("my pages/a.htm") + "\" d.txt  b.htm");
+        QCOMPARE(m.files_open(), 4);
+        QCOMPARE(m.prefs.recent_files[0], f.path("d.txt"));
+        QCOMPARE(m.prefs.recent_files[1], f.path("my pages/a.htm"));
+        QCOMPARE(f.desktop.messages.back().text, "File " + f.path("b.htm") + " already open.");
+        m.open_matching_files("nothing*.htm");
+        QCOMPARE(m.files_open(), 4);
+        QDir::setCurrent(old);
+    }
+};
+
+QTEST_MAIN(DocumentFilesTest)
+#include "test_document_files.moc"

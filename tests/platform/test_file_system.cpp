@@ -1,0 +1,298 @@
+#include <sys/resource.h>
+
+#include <QtTest>
+#include <csignal>
+
+#include "platform/file_system.h"
+
+using namespace kalvane;
+
+namespace {
+
+void put(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray get(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+}  // namespace
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+  private slots:
+    void wildcards_data();
+    void wildcards();
+    void lists_plain_visible_files_data();
+    void lists_plain_visible_files();
+    void reads_whole_files();
+    void write_replaces_content();
+    void write_keeps_permissions();
+    void write_goes_through_symbolic_link();
+    void failed_write_in_read_only_folder_keeps_old_file();
+    void failed_write_part_way_keeps_old_file();
+    void copy_and_rename();
+    void canonical_names();
+    void size_and_existence();
+};
+
+void TestFileSystem::wildcards_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("match");
+
+    QTest::newRow("star dot star, dotted name") << "a.htm"
+                                                << "*.*" << true;
+    QTest::newRow("star dot star, name without dot") << "README"
+                                                     << "*.*" << true;
+    QTest::newRow("star dot star, several dots") << "a.b.c"
+                                                 << "*.*" << true;
+    QTest::newRow("star alone") << "anything.txt"
+                                << "*" << true;
+    QTest::newRow("extension ignores case") << "a.htm"
+                                            << "*.HTM" << true;
+    QTest::newRow("name ignores case") << "INDEX.HTML"
+                                       << "index.*" << true;
+    QTest::newRow("accented letters ignore case")
+        << QString::fromUtf8("É.htm") << QString::fromUtf8("é.htm") << true;
+    QTest::newRow("other extension") << "a.html"
+                                     << "*.htm" << false;
+    QTest::newRow("prefix extension") << "a.htm"
+                                      << "*.html" << false;
+    QTest::newRow("question mark is one character") << "a1.htm"
+                                                    << "a?.htm" << true;
+    QTest::newRow("question mark needs a character") << "a.htm"
+                                                     << "a?.htm" << false;
+    QTest::newRow("question mark not two") << "a12.htm"
+                                           << "a?.htm" << false;
+    QTest::newRow("exact name") << "page.htm"
+                                << "page.htm" << true;
+    QTest::newRow("exact name, longer file") << "page.html"
+                                             << "page.htm" << false;
+    QTest::newRow("star in the middle backtracks") << "aXbXc.txt"
+                                                   << "a*c.txt" << true;
+    QTest::newRow("two stars") << "index.backup.htm"
+                               << "*back*.htm" << true;
+    QTest::newRow("star needs the rest") << "abc"
+                                         << "a*d" << false;
+    QTest::newRow("prefix star dot star, no extension") << "abc"
+                                                        << "a*.*" << true;
+    QTest::newRow("prefix star dot star, wrong start") << "xbc"
+                                                       << "a*.*" << false;
+    QTest::newRow("dot star on dotted name") << "x.htm"
+                                             << "x.*" << true;
+    QTest::newRow("empty pattern") << "a"
+                                   << "" << false;
+}
+
+void TestFileSystem::wildcards() {
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, match);
+    QCOMPARE(wildcard_match(name, pattern), match);
+}
+
+void TestFileSystem::lists_plain_visible_files_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("everything") << "*.*" << QStringList{"B.HTM", "README", "a.htm", "c.txt"};
+    QTest::newRow("star") << "*" << QStringList{"B.HTM", "README", "a.htm", "c.txt"};
+    QTest::newRow("pages in either case") << "*.htm" << QStringList{"B.HTM", "a.htm"};
+    QTest::newRow("upper-case pattern") << "*.HTM" << QStringList{"B.HTM", "a.htm"};
+    QTest::newRow("one name") << "c.TXT" << QStringList{"c.txt"};
+    QTest::newRow("nothing") << "*.gif" << QStringList{};
+}
+
+void TestFileSystem::lists_plain_visible_files() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* n : {"a.htm", "B.HTM", "c.txt", "README", ".hidden.htm"})
+        put(dir.filePath(n), "x");
+    QVERIFY(QDir(dir.path()).mkdir("folder.htm"));
+    QVERIFY(QFile::link(dir.filePath("missing"), dir.filePath("broken.htm")));
+
+    LocalFileSystem fs;
+    QCOMPARE(fs.list_matching(dir.path(), pattern), names);
+}
+
+void TestFileSystem::reads_whole_files() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray data("line\r\nnext\0after", 16);
+    put(dir.filePath("f.bin"), data);
+
+    LocalFileSystem fs;
+    QCOMPARE(fs.read_file(dir.filePath("f.bin")), std::optional<QByteArray>(data));
+    QVERIFY(!fs.read_file(dir.filePath("none")).has_value());
+    QVERIFY(!fs.read_file(dir.path()).has_value());
+}
+
+void TestFileSystem::write_replaces_content() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("page.htm");
+    LocalFileSystem fs;
+
+    QVERIFY(fs.write_file(path, "first version, longer"));
+    QCOMPARE(get(path), QByteArray("first version, longer"));
+    QVERIFY(fs.write_file(path, "second"));
+    QCOMPARE(get(path), QByteArray("second"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+}
+
+void TestFileSystem::write_keeps_permissions() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("script.cgi");
+    put(path, "old");
+    const QFile::Permissions perms =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+    QVERIFY(QFile::setPermissions(path, perms));
+
+    LocalFileSystem fs;
+    QVERIFY(fs.write_file(path, "new"));
+    QCOMPARE(get(path), QByteArray("new"));
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             perms);
+}
+
+void TestFileSystem::write_goes_through_symbolic_link() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/page.htm");
+    const QString link = dir.filePath("link.htm");
+    put(target, "old");
+    QVERIFY(QFile::link(target, link));
+
+    LocalFileSystem fs;
+    QVERIFY(fs.write_file(link, "new"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(get(target), QByteArray("new"));
+    // The temporary file went into the target's folder, not the link's.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"link.htm"});
+}
+
+void TestFileSystem::failed_write_in_read_only_folder_keeps_old_file() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("page.htm");
+    put(path, "old content");
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool folder_still_writable = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+    if (folder_still_writable) {
+        QFile::remove(dir.filePath("probe"));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("permissions do not bind this user (running as root)");
+    }
+
+    LocalFileSystem fs;
+    const bool written = fs.write_file(path, "new content");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(get(path), QByteArray("old content"));
+}
+
+// A write that fails after it has begun (here: the process may not write files that big)
+// must leave the old file as it was.
+void TestFileSystem::failed_write_part_way_keeps_old_file() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("page.htm");
+    const QByteArray old_content(1000, 'o');
+    put(path, old_content);
+
+    rlimit old_limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    LocalFileSystem fs;
+    const bool written = fs.write_file(path, QByteArray(100000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    QVERIFY(!written);
+    QCOMPARE(get(path), old_content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+}
+
+void TestFileSystem::copy_and_rename() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    const QString a = dir.filePath("A.GIF");
+    const QString b = dir.filePath("b.gif");
+    put(a, "picture");
+
+    QVERIFY(fs.copy(a, b));
+    QCOMPARE(get(b), QByteArray("picture"));
+    put(a, "newer picture");
+    QVERIFY(fs.copy(a, b));  // replaces an older copy
+    QCOMPARE(get(b), QByteArray("newer picture"));
+    QVERIFY(!fs.copy(a, a));
+    QCOMPARE(get(a), QByteArray("newer picture"));
+    QVERIFY(!fs.copy(dir.filePath("none"), b));
+
+    QVERIFY(!fs.rename(a, b));  // an existing name is not replaced
+    QVERIFY(fs.remove(b));
+    QVERIFY(fs.rename(a, dir.filePath("a.gif")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.gif"});
+    QVERIFY(!fs.remove(b));
+}
+
+void TestFileSystem::canonical_names() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    put(dir.filePath("page.htm"), "x");
+    QVERIFY(QFile::link(dir.filePath("page.htm"), dir.filePath("alias.htm")));
+
+    QCOMPARE(fs.canonical(dir.path() + "/./sub/../page.htm"), real + "/page.htm");
+    QCOMPARE(fs.canonical(dir.filePath("alias.htm")), real + "/page.htm");
+    QCOMPARE(fs.canonical(dir.path() + "/new/../later.htm"),
+             QDir::cleanPath(dir.path() + "/later.htm"));
+
+    const QString saved = fs.current_folder();
+    QVERIFY(fs.set_current_folder(dir.path()));
+    QCOMPARE(fs.canonical("page.htm"), real + "/page.htm");
+    QCOMPARE(fs.canonical("missing.htm"), QDir::cleanPath(fs.current_folder() + "/missing.htm"));
+    QVERIFY(fs.set_current_folder(saved));
+    QVERIFY(!fs.set_current_folder(dir.filePath("none")));
+    QCOMPARE(fs.current_folder(), saved);
+}
+
+void TestFileSystem::size_and_existence() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    const QString path = dir.filePath("f.txt");
+    put(path, "12345");
+    QVERIFY(fs.exists(path));
+    QVERIFY(fs.is_file(path));
+    QVERIFY(fs.exists(dir.path()));
+    QVERIFY(!fs.is_file(dir.path()));
+    QCOMPARE(fs.size(path), 5);
+    QCOMPARE(fs.size(dir.filePath("none")), -1);
+    QVERIFY(!fs.exists(dir.filePath("none")));
+    QVERIFY(fs.modified(path).isValid());
+    QVERIFY(!fs.modified(dir.filePath("none")).isValid());
+}
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "test_file_system.moc"

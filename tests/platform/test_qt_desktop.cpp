@@ -1,0 +1,185 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/help_window.h"
+#include "platform/qt_desktop.h"
+
+using namespace kalvane;
+
+Q_DECLARE_METATYPE(kalvane::Buttons)
+Q_DECLARE_METATYPE(kalvane::Icon)
+
+namespace {
+
+// Clicks the button of the open message box whose text is caption (Escape when caption is
+// empty), once the box is up; records what the box showed. then runs just before the click.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+void answer_box_later(const QString& caption, BoxSeen* seen, std::function<void()> then = nullptr) {
+    QTimer::singleShot(0, [caption, seen, then] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            answer_box_later(caption, seen, then);
+            return;
+        }
+        if (then)
+            then();
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->buttons.clear();
+        for (QAbstractButton* b : box->buttons())
+            seen->buttons << b->text().remove(QLatin1Char('&'));
+        seen->buttons.sort();
+        if (caption.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().remove(QLatin1Char('&')) == caption) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+}
+
+}  // namespace
+
+class TestQtDesktop : public QObject {
+    Q_OBJECT
+  private slots:
+    void name_filters_data();
+    void name_filters();
+    void message_box_data();
+    void message_box();
+    void help_button_shows_topic_and_asks_again();
+};
+
+void TestQtDesktop::name_filters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("qt");
+    QTest::newRow("document filter")
+        << "HTML Files|*.html;*.htm|CGI Script Files|*.cgi|Text Files|*.txt|All Files|*.*"
+        << QStringList{"HTML Files (*.html *.htm)", "CGI Script Files (*.cgi)",
+                       "Text Files (*.txt)", "All Files (*.*)"};
+    QTest::newRow("one entry") << "Pictures|*.gif;*.jpg;*.png"
+                               << QStringList{"Pictures (*.gif *.jpg *.png)"};
+    QTest::newRow("blanks around patterns")
+        << "Pages| *.htm ; *.html" << QStringList{"Pages (*.htm *.html)"};
+    QTest::newRow("description without patterns") << "Odd" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestQtDesktop::name_filters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, qt);
+    QCOMPARE(qt_name_filters(filter), qt);
+}
+
+void TestQtDesktop::message_box_data() {
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("qt_icon");
+    QTest::addColumn<QString>("shown_title");
+    QTest::addColumn<QStringList>("shown_buttons");
+
+    const QStringList ync{"Cancel", "No", "Yes"};
+    QTest::newRow("ok") << Buttons::Ok << Icon::Information << "File Error"
+                        << "OK" << int(kOk) << int(QMessageBox::Information) << "File Error"
+                        << QStringList{"OK"};
+    QTest::newRow("ok by escape") << Buttons::Ok << Icon::Stop << "Preview Error"
+                                  << "" << int(kOk) << int(QMessageBox::Critical) << "Preview Error"
+                                  << QStringList{"OK"};
+    QTest::newRow("no title shows the program's")
+        << Buttons::OkCancel << Icon::Exclamation << ""
+        << "Cancel" << int(kCancel) << int(QMessageBox::Warning) << "Kalvane"
+        << QStringList{"Cancel", "OK"};
+    QTest::newRow("ok of ok cancel")
+        << Buttons::OkCancel << Icon::None << "T"
+        << "OK" << int(kOk) << int(QMessageBox::NoIcon) << "T" << QStringList{"Cancel", "OK"};
+    QTest::newRow("yes") << Buttons::YesNo << Icon::Question << "Save File"
+                         << "Yes" << int(kYes) << int(QMessageBox::Question) << "Save File"
+                         << QStringList{"No", "Yes"};
+    QTest::newRow("no") << Buttons::YesNo << Icon::Question << "Save File"
+                        << "No" << int(kNo) << int(QMessageBox::Question) << "Save File"
+                        << QStringList{"No", "Yes"};
+    QTest::newRow("escape of yes no")
+        << Buttons::YesNo << Icon::Question << "Q"
+        << "" << int(kNo) << int(QMessageBox::Question) << "Q" << QStringList{"No", "Yes"};
+    QTest::newRow("cancel of three")
+        << Buttons::YesNoCancel << Icon::Question << "Q"
+        << "Cancel" << int(kCancel) << int(QMessageBox::Question) << "Q" << ync;
+    QTest::newRow("no of three") << Buttons::YesNoCancel << Icon::Question << "Q"
+                                 << "No" << int(kNo) << int(QMessageBox::Question) << "Q" << ync;
+    QTest::newRow("escape of three")
+        << Buttons::YesNoCancel << Icon::Question << "Q"
+        << "" << int(kCancel) << int(QMessageBox::Question) << "Q" << ync;
+}
+
+void TestQtDesktop::message_box() {
+    QFETCH(Buttons, buttons);
+    QFETCH(Icon, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    QFETCH(int, qt_icon);
+    QFETCH(QString, shown_title);
+    QFETCH(QStringList, shown_buttons);
+
+    QtDesktop desktop;
+    Message m;
+    m.text = "File a.htm exists. OK to overwrite?";
+    m.title = title;
+    m.icon = icon;
+    m.buttons = buttons;
+    BoxSeen seen;
+    answer_box_later(click, &seen);
+    QCOMPARE(desktop.message(m), answer);
+    QCOMPARE(seen.text, m.text);
+    QCOMPARE(seen.title, shown_title);
+    QCOMPARE(int(seen.icon), qt_icon);
+    QCOMPARE(seen.buttons, shown_buttons);
+}
+
+void TestQtDesktop::help_button_shows_topic_and_asks_again() {
+    QtDesktop desktop;
+    Message m;
+    m.text = "Do you want to save your file now?";
+    m.title = "Kalvane";
+    m.icon = Icon::Question;
+    m.buttons = Buttons::YesNo;
+    m.help_topic = 143;
+
+    BoxSeen first;
+    BoxSeen second;
+    // After Help the same question comes back; answer it.
+    answer_box_later("Help", &first, [&] { answer_box_later("Yes", &second); });
+    QCOMPARE(desktop.message(m), int(kYes));
+    QCOMPARE(first.buttons, (QStringList{"Help", "No", "Yes"}));
+    QCOMPARE(second.text, m.text);
+
+    HelpWindow* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* h = qobject_cast<HelpWindow*>(w))
+            help = h;
+    }
+    QVERIFY(help != nullptr);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->source().toString(), "qrc" + help_page_path(143));
+}
+
+QTEST_MAIN(TestQtDesktop)
+#include "test_qt_desktop.moc"

@@ -1,0 +1,84 @@
+#include <QtTest>
+
+#include "platform/settings_store.h"
+
+using namespace kalvane;
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+  private slots:
+    void values_survive_a_restart_data();
+    void values_survive_a_restart();
+    void missing_key_gives_fallback();
+    void keys_live_in_the_defaults_section();
+};
+
+void TestSettingsStore::values_survive_a_restart_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("flag") << "NewDocAtStartup"
+                          << "True";
+    QTest::newRow("number") << "mditop"
+                            << "250";
+    QTest::newRow("backslash folder") << "initdir"
+                                      << "\\";
+    QTest::newRow("windows path") << "recent0"
+                                  << "C:\\My Pages\\a.htm";
+    QTest::newRow("empty text") << "browser1"
+                                << "";
+    QTest::newRow("commas") << "usertabs_ta3"
+                            << "<A href=\"|\">, b, c";
+    QTest::newRow("leading at sign") << "usertabs_ca0"
+                                     << "@Variant(x)";
+    QTest::newRow("quotes, semicolon, hash") << "usertabs_tt0"
+                                             << "\"a\"; #b =c";
+    QTest::newRow("tab and line feed") << "usertabs_ta9"
+                                       << "<P>\t`</P>\n";
+    QTest::newRow("accented") << "fontname" << QString::fromUtf8("Çourier Ñew");
+    QTest::newRow("blank at both ends") << "usertabs_ca4"
+                                        << "  x  ";
+}
+
+void TestSettingsStore::values_survive_a_restart() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("kalvane.ini");
+    {
+        QtSettingsStore store(ini);
+        store.set(key, value);
+        store.set("other", "x");
+        QCOMPARE(store.get(key, "fallback"), value);
+        store.flush();
+    }
+    QtSettingsStore again(ini);
+    QCOMPARE(again.get(key, "fallback"), value);
+    QCOMPARE(again.get("other", ""), QString("x"));
+}
+
+void TestSettingsStore::missing_key_gives_fallback() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtSettingsStore store(dir.filePath("kalvane.ini"));
+    QCOMPARE(store.get("undo_ok", "1"), QString("1"));
+    store.set("undo_ok", "True");
+    QCOMPARE(store.get("undo_ok", "1"), QString("True"));
+}
+
+void TestSettingsStore::keys_live_in_the_defaults_section() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("kalvane.ini");
+    {
+        QtSettingsStore store(ini);
+        store.set("mditop", "250");
+    }
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.startsWith("[defaults]\nmditop=250"), text.constData());
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "test_settings_store.moc"

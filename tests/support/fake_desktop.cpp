@@ -1,0 +1,191 @@
+#include "support/fake_desktop.h"
+
+#include <QDate>
+#include <QTextDocument>
+#include <QTime>
+#include <QtTest>
+
+namespace kalvane {
+
+namespace {
+
+void fail(const QString& what) {
+    QTest::qFail(what.toUtf8().constData(), __FILE__, __LINE__);
+}
+
+class FakePrintJob : public PrintJob {
+  public:
+    explicit FakePrintJob(FakeDesktop* desktop) : desktop_(desktop) {}
+    int page_width_twips() const override { return desktop_->page_width; }
+    bool begin() override {
+        ++desktop_->print_jobs_begun;
+        return true;
+    }
+    bool print(const QTextDocument& content) override {
+        QString text = content.toPlainText();
+        text.replace(QChar(0x2029), QLatin1Char('\n'));
+        text.replace(QChar(0x2028), QLatin1Char('\n'));
+        desktop_->printed.push_back(text);
+        return true;
+    }
+    bool end() override {
+        ++desktop_->print_jobs_ended;
+        return true;
+    }
+
+  private:
+    FakeDesktop* desktop_;
+};
+
+}  // namespace
+
+FakeDesktop::FakeDesktop() : fixed_now(QDate(1997, 3, 5), QTime(10, 16, 0)) {}
+
+FakeDesktop::~FakeDesktop() = default;
+
+void FakeDesktop::answer_message(int answer) {
+    message_answers_.push_back(answer);
+}
+void FakeDesktop::answer_open(std::optional<QString> path) {
+    open_answers_.push_back(path);
+}
+void FakeDesktop::answer_save(std::optional<QString> path) {
+    save_answers_.push_back(path);
+}
+void FakeDesktop::answer_colour(std::optional<std::uint32_t> colour) {
+    colour_answers_.push_back(colour);
+}
+void FakeDesktop::answer_font(std::optional<FontChoice> font) {
+    font_answers_.push_back(font);
+}
+void FakeDesktop::answer_printer(bool accept, bool selection_only) {
+    printer_answers_.push_back({accept, selection_only});
+}
+
+void FakeDesktop::verify_all_used() {
+    QStringList left;
+    for (int a : message_answers_)
+        left << QStringLiteral("message answer %1").arg(a);
+    for (const auto& a : open_answers_)
+        left << QStringLiteral("open answer %1").arg(a.value_or(QStringLiteral("<cancel>")));
+    for (const auto& a : save_answers_)
+        left << QStringLiteral("save answer %1").arg(a.value_or(QStringLiteral("<cancel>")));
+    if (!colour_answers_.empty())
+        left << QStringLiteral("%1 colour answer(s)").arg(colour_answers_.size());
+    if (!font_answers_.empty())
+        left << QStringLiteral("%1 font answer(s)").arg(font_answers_.size());
+    if (!printer_answers_.empty())
+        left << QStringLiteral("%1 printer answer(s)").arg(printer_answers_.size());
+    if (!left.isEmpty())
+        fail(QStringLiteral("unused scripted answers: ") + left.join(QStringLiteral(", ")));
+}
+
+int FakeDesktop::message(const Message& m) {
+    messages.push_back(m);
+    if (message_answers_.empty()) {
+        fail(QStringLiteral("unexpected message box: ") + m.text);
+        return kCancel;
+    }
+    int answer = message_answers_.front();
+    message_answers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakeDesktop::open_file(const FileRequest& r) {
+    open_requests.push_back(r);
+    if (open_answers_.empty()) {
+        fail(QStringLiteral("unexpected open dialog: ") + r.title);
+        return std::nullopt;
+    }
+    auto answer = open_answers_.front();
+    open_answers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakeDesktop::save_file(const FileRequest& r) {
+    save_requests.push_back(r);
+    if (save_answers_.empty()) {
+        fail(QStringLiteral("unexpected save dialog: ") + r.title);
+        return std::nullopt;
+    }
+    auto answer = save_answers_.front();
+    save_answers_.pop_front();
+    return answer;
+}
+
+std::optional<std::uint32_t> FakeDesktop::choose_colour(std::uint32_t initial) {
+    colour_requests.push_back(initial);
+    if (colour_answers_.empty()) {
+        fail(QStringLiteral("unexpected colour dialog"));
+        return std::nullopt;
+    }
+    auto answer = colour_answers_.front();
+    colour_answers_.pop_front();
+    return answer;
+}
+
+std::optional<FontChoice> FakeDesktop::choose_font(const FontChoice& initial) {
+    font_requests.push_back(initial);
+    if (font_answers_.empty()) {
+        fail(QStringLiteral("unexpected font dialog"));
+        return std::nullopt;
+    }
+    auto answer = font_answers_.front();
+    font_answers_.pop_front();
+    return answer;
+}
+
+PrintChoice FakeDesktop::choose_printer(bool selection_preset) {
+    print_requests.push_back(selection_preset);
+    if (printer_answers_.empty()) {
+        fail(QStringLiteral("unexpected print dialog"));
+        return {};
+    }
+    PrinterAnswer answer = printer_answers_.front();
+    printer_answers_.pop_front();
+    PrintChoice choice;
+    if (answer.accept) {
+        choice.job = std::make_unique<FakePrintJob>(this);
+        choice.selection_only = answer.selection_only;
+    }
+    return choice;
+}
+
+void FakeDesktop::show_help(int topic) {
+    help_topics.push_back(topic);
+}
+
+LaunchResult FakeDesktop::launch(const QString& program, const QStringList& args,
+                                 const QString& working_folder) {
+    launches.push_back({program, args, working_folder});
+    return launch_result;
+}
+
+QString FakeDesktop::clipboard_text() {
+    return clipboard;
+}
+void FakeDesktop::set_clipboard_text(const QString& text) {
+    clipboard = text;
+}
+QSize FakeDesktop::screen_size_twips() {
+    return screen;
+}
+double FakeDesktop::logical_dpi() {
+    return dpi;
+}
+QString FakeDesktop::default_html_viewer() {
+    return viewer;
+}
+QDateTime FakeDesktop::now() {
+    return fixed_now;
+}
+
+QString FakeDesktop::short_date(const QDateTime& t) {
+    return t.toString(QStringLiteral("M/d/yy"));
+}
+
+QString FakeDesktop::short_time(const QDateTime& t) {
+    return t.toString(QStringLiteral("h:mm:ss AP"));
+}
+
+}  // namespace kalvane
