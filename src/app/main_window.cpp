@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,6 +25,11 @@
 #include "platform/editor_buffer.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
+#include "tags/float_menu.h"
+#include "tags/palette_tables.h"
+#include "tags/palettes.h"
+#include "tags/tab_dialog.h"
+#include "tags/tag_engine.h"
 
 namespace kalvane {
 
@@ -49,12 +55,20 @@ Main::Main(Services services)
               }),
       files_(std::make_unique<Files>(*this)),
       editing_(std::make_unique<Editing>(*this)),
-      printing_(std::make_unique<Printing>(*this)) {
+      printing_(std::make_unique<Printing>(*this)),
+      tags_(std::make_unique<TagEngine>(*this)),
+      palettes_(std::make_unique<Palettes>(*this, *tags_)) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Kalvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
     build_window();
     MenuBuilder(*this).build();
+
+    float_menu_ = new FloatMenu(*tags_, *this, this);
+    float_menu_->on_date_time = [this] { editing_->InsertDateTime(); };
+    float_menu_->on_save = [this] { do_save(); };
+    float_menu_->on_save_as = [this] { do_saveas(false); };
+    float_menu_->on_close = [this] { do_close(); };
 }
 
 Main::~Main() = default;
@@ -91,6 +105,7 @@ void Main::build_window() {
     picture2_->setObjectName(QStringLiteral("Picture2"));
     auto* strip_layout = new QVBoxLayout(picture2_);
     strip_layout->setContentsMargins(0, 0, 0, 0);
+    strip_layout->addWidget(new TabStrip1(*palettes_, picture2_));
     layout->addWidget(picture2_);
 
     setCentralWidget(central);
@@ -138,6 +153,7 @@ void Main::startup(const QStringList& args) {
     }
     show_recent_files();
     preview_file.clear();
+    palettes_->define_tabs(false);
     started_ = true;
 }
 
@@ -238,7 +254,14 @@ void Main::new_document(bool show) {
     auto* c = new Child(*this);
     sub->setWidget(c);
     mdi_->addSubWindow(sub);
-    const QSize area = mdi_->viewport()->size();
+    // Before the frame is first laid out its document area has no size yet; the frame's
+    // stored size stands in for it.
+    QSize area = mdi_->viewport()->size();
+    if (!mdi_->isVisible()) {
+        const double dpi = desktop_.logical_dpi();
+        area = QSize(to_px(prefs.mdiwidth, dpi), to_px(prefs.mdiheight, dpi) * 2 / 3);
+    }
+    sub->setWindowIcon(windowIcon());
     sub->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
     sub->show();
     connect(&c->editor(), &EditorBuffer::OverwriteToggled, status_, &StatusPanels::set_overwrite);
@@ -437,12 +460,10 @@ void Main::toolbar_click(const QString& description) {
         {QStringLiteral("Cut"), [](Main& m) { m.editing().do_cut(); }},
         {QStringLiteral("Copy"), [](Main& m) { m.editing().do_copy(); }},
         {QStringLiteral("Paste"), [](Main& m) { m.editing().do_paste(); }},
-        {QStringLiteral("Bold"), [](Main& m) { m.process_tag(QStringLiteral("<B>|</B>")); }},
-        {QStringLiteral("Italic"), [](Main& m) { m.process_tag(QStringLiteral("<I>|</I>")); }},
-        {QStringLiteral("Underline"),
-         [](Main& m) { m.process_tag(QStringLiteral("<U>|</U>")); }},
-        {QStringLiteral("Center"),
-         [](Main& m) { m.process_tag(QStringLiteral("<Center>|</Center>")); }},
+        {QStringLiteral("Bold"), [](Main& m) { m.tags().do_bold(); }},
+        {QStringLiteral("Italic"), [](Main& m) { m.tags().do_italic(); }},
+        {QStringLiteral("Underline"), [](Main& m) { m.tags().do_underline(); }},
+        {QStringLiteral("Center"), [](Main& m) { m.tags().do_center(); }},
     };
     const auto it = table.find(description);
     if (it != table.end()) {
@@ -474,13 +495,31 @@ void Main::show_about() {
     about_->raise();
 }
 
-void Main::editor_mouse_up(Child*, int, int, int, int) {}
+void Main::editor_mouse_up(Child* c, int button, int, int x, int y) {
+    EditorBuffer& e = c->editor();
+    if (!testxy(x, y, QRectF(0, 0, e.Width(), e.Height()))) {
+        return;
+    }
+    if (button == 2) {
+        float_menu_->popup(QCursor::pos());
+    }
+}
 
-void Main::process_tag(const QString&) {}
-void Main::process_comm(const QString&) {}
-void Main::hide_the_toolbars() {}
-void Main::float_the_toolbars() {}
-void Main::unload_the_toolbars() {}
+void Main::process_tag(const QString& q) {
+    tags_->process_tag(q);
+}
+void Main::process_comm(const QString& q) {
+    tags_->process_comm(q);
+}
+void Main::hide_the_toolbars() {
+    palettes_->hide_the_toolbars();
+}
+void Main::float_the_toolbars() {
+    palettes_->float_the_toolbars();
+}
+void Main::unload_the_toolbars() {
+    palettes_->unload_the_toolbars();
+}
 
 // --- window arrangement ----------------------------------------------------
 

@@ -24,6 +24,9 @@ namespace kalvane {
 class Child;
 class Desktop;
 class Editing;
+class FloatMenu;
+class Palettes;
+class TagEngine;
 class Files;
 class FileSystem;
 class Printing;
@@ -93,6 +96,9 @@ public:
     void process_comm(const QString& q);
 
     Files& files() { return *files_; }
+    TagEngine& tags() { return *tags_; }
+    Palettes& palettes() { return *palettes_; }
+    FloatMenu& float_menu() { return *float_menu_; }
     Editing& editing() { return *editing_; }
     RecentFiles& recent() { return recent_; }
 
@@ -147,6 +153,9 @@ private:
     std::unique_ptr<Files> files_;
     std::unique_ptr<Editing> editing_;
     std::unique_ptr<Printing> printing_;
+    std::unique_ptr<TagEngine> tags_;
+    std::unique_ptr<Palettes> palettes_;
+    FloatMenu* float_menu_ = nullptr;
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar_ = nullptr;

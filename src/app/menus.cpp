@@ -12,6 +12,9 @@
 #include "app/main_window.h"
 #include "documents/editing.h"
 #include "documents/files.h"
+#include "tags/palette_tables.h"
+#include "tags/palettes.h"
+#include "tags/tab_dialog.h"
 
 namespace kalvane {
 
@@ -109,9 +112,9 @@ void MenuBuilder::build_menus() {
                        {"ImportText", "T&ext", "", false, later},
                        {"ImportOutline", "&Outline", "", false, later}});
     QMenu* custom = add_menu(file, "Export", "C&ustom Commands");
-    add_items(custom, {{"ExportDef", "&Export", "", true, later},
-                       {"ImportDef", "&Import", "", true, later},
-                       {"DefComs", "&Define", "", true, later}});
+    add_items(custom, {{"ExportDef", "&Export", "", true, [&m] { m.palettes().export_defs(); }},
+                       {"ImportDef", "&Import", "", true, [&m] { m.palettes().import_defs(); }},
+                       {"DefComs", "&Define", "", true, [&m] { m.palettes().show_tab_dialog(); }}});
     add_items(file, {{"LowerCaseNames", "&Filenames to LowerCase", "", false, later},
                      {"-", "", "", true, later},
                      {"Exit", "E&xit", "", true, [&m] { m.close(); }}});
@@ -162,11 +165,11 @@ void MenuBuilder::build_menus() {
     }
 
     QMenu* tags = add_menu(nullptr, "tags_tools(0)", "&Tags && Tools");
-    const char* palettes[] = {"&Structure/Lists", "St&yles", "&Links/Graphics/Colors",
-                              "&Tables/Conversions", "&Fonts", "F&orms/Misc", "&Custom"};
     for (int i = 0; i < 7; ++i) {
-        QAction* a = tags->addAction(QString::fromUtf8(palettes[i]));
+        QAction* a = tags->addAction(QString::fromUtf8(kTagsMenu[i].caption));
         a->setObjectName(QStringLiteral("tags(%1)").arg(i));
+        const int palette = kTagsMenu[i].palette;
+        QObject::connect(a, &QAction::triggered, &m, [&m, palette] { m.palettes().show_palette(palette); });
         m.actions_[a->objectName()] = a;
     }
     tags->addSeparator();

@@ -25,6 +25,8 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
                         RTB1->twips_to_px(252));
     Label1->lower();
     RTB1->widget()->installEventFilter(this);
+    // The right button opens the program's own menu when it is released.
+    RTB1->widget()->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(RTB1, &EditorBuffer::Change, this, &Child::on_change);
     connect(RTB1, &EditorBuffer::SelChange, this, &Child::on_sel_change);

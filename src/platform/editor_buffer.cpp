@@ -145,7 +145,7 @@ const FormatRun& EditorBuffer::State::run_at(int pos) {
 }
 
 class EditorBuffer::Operation {
-public:
+  public:
     explicit Operation(EditorBuffer& buffer) : buffer_(buffer) {
         if (buffer_.state_->depth++ == 0) {
             buffer_.state_->text_dirty = false;
@@ -160,13 +160,15 @@ public:
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
-private:
+  private:
     EditorBuffer& buffer_;
 };
 
 EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
     : QObject(parent),
-      edit_(new EditorWidget(parent)), dpi_(dpi > 0 ? dpi : 96), state_(std::make_unique<State>()) {
+      edit_(new EditorWidget(parent)),
+      dpi_(dpi > 0 ? dpi : 96),
+      state_(std::make_unique<State>()) {
     QTextDocument* doc = edit_->document();
     // The program keeps its own undo history of whole-text snapshots.
     doc->setUndoRedoEnabled(false);
@@ -177,8 +179,7 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
 
     connect(doc, &QTextDocument::contentsChange, this, &EditorBuffer::on_contents_change);
     connect(doc, &QTextDocument::contentsChanged, this, &EditorBuffer::on_contents_changed);
-    connect(edit_, &QTextEdit::cursorPositionChanged, this,
-            &EditorBuffer::on_widget_cursor_moved);
+    connect(edit_, &QTextEdit::cursorPositionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &QTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
     connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
@@ -196,9 +197,13 @@ EditorBuffer::~EditorBuffer() {
     }
 }
 
-QTextEdit* EditorBuffer::widget() const { return edit_; }
+QTextEdit* EditorBuffer::widget() const {
+    return edit_;
+}
 
-QTextDocument* EditorBuffer::document() const { return state_->doc; }
+QTextDocument* EditorBuffer::document() const {
+    return state_->doc;
+}
 
 // ---- notifications and the selection ----
 
@@ -233,6 +238,9 @@ void EditorBuffer::on_widget_cursor_moved() {
     // selection now.
     s.deferred = false;
     s.pending = QTextCursor();
+    if (s.text_dirty) {
+        return;  // a content change is under way; its end raises SelChange with Change
+    }
     const QTextCursor c = edit_->textCursor();
     const std::pair<int, int> now{c.anchor(), c.position()};
     if (now != s.last_selection) {
@@ -287,7 +295,9 @@ void EditorBuffer::put(const QTextCursor& cursor) {
     --s.depth;
 }
 
-QTextCursor EditorBuffer::cursor() const { return current(); }
+QTextCursor EditorBuffer::cursor() const {
+    return current();
+}
 
 void EditorBuffer::setCursor(const QTextCursor& cursor) {
     if (cursor.document() != state_->doc) {
@@ -308,7 +318,9 @@ void EditorBuffer::apply_edit(const std::function<void(QTextCursor&)>& edit) {
 
 // ---- text and selection ----
 
-QString EditorBuffer::Text() const { return mirror_->text(); }
+QString EditorBuffer::Text() const {
+    return mirror_->text();
+}
 
 void EditorBuffer::setText(const QString& text) {
     Operation op(*this);
@@ -318,9 +330,13 @@ void EditorBuffer::setText(const QString& text) {
     put(QTextCursor(state_->doc));
 }
 
-int EditorBuffer::length() const { return int(mirror_->text().size()); }
+int EditorBuffer::length() const {
+    return int(mirror_->text().size());
+}
 
-int EditorBuffer::SelStart() const { return current().selectionStart(); }
+int EditorBuffer::SelStart() const {
+    return current().selectionStart();
+}
 
 void EditorBuffer::setSelStart(int offset) {
     Operation op(*this);
@@ -631,7 +647,9 @@ int EditorBuffer::SelIndent() const {
 
 // ---- base font and wrapping ----
 
-FontChoice EditorBuffer::Font() const { return state_->font; }
+FontChoice EditorBuffer::Font() const {
+    return state_->font;
+}
 
 void EditorBuffer::setFont(const FontChoice& font) {
     State& s = *state_;
@@ -642,7 +660,9 @@ void EditorBuffer::setFont(const FontChoice& font) {
     forget_line_counts();
 }
 
-int EditorBuffer::RightMargin() const { return right_margin_; }
+int EditorBuffer::RightMargin() const {
+    return right_margin_;
+}
 
 void EditorBuffer::setRightMargin(int twips) {
     right_margin_ = twips;
@@ -704,23 +724,41 @@ bool EditorBuffer::SelPrint(PrintJob& job) const {
     return job.print(content);
 }
 
-void EditorBuffer::Refresh() { edit_->viewport()->update(); }
+void EditorBuffer::Refresh() {
+    edit_->viewport()->update();
+}
 
-void EditorBuffer::SetFocus() { edit_->setFocus(Qt::OtherFocusReason); }
+void EditorBuffer::SetFocus() {
+    edit_->setFocus(Qt::OtherFocusReason);
+}
 
-void EditorBuffer::setVisible(bool visible) { edit_->setVisible(visible); }
+void EditorBuffer::setVisible(bool visible) {
+    edit_->setVisible(visible);
+}
 
-bool EditorBuffer::isVisible() const { return !edit_->isHidden(); }
+bool EditorBuffer::isVisible() const {
+    return !edit_->isHidden();
+}
 
-bool EditorBuffer::overwriteMode() const { return edit_->overwriteMode(); }
+bool EditorBuffer::overwriteMode() const {
+    return edit_->overwriteMode();
+}
 
-int EditorBuffer::twips_to_px(int twips) const { return qRound(twips * dpi_ / 1440.0); }
+int EditorBuffer::twips_to_px(int twips) const {
+    return qRound(twips * dpi_ / 1440.0);
+}
 
-int EditorBuffer::px_to_twips(int px) const { return qRound(px * 1440.0 / dpi_); }
+int EditorBuffer::px_to_twips(int px) const {
+    return qRound(px * 1440.0 / dpi_);
+}
 
-qreal EditorBuffer::twips_to_layout(int twips, double dpi) { return twips * dpi / 1440.0; }
+qreal EditorBuffer::twips_to_layout(int twips, double dpi) {
+    return twips * dpi / 1440.0;
+}
 
-int EditorBuffer::layout_to_twips(qreal px, double dpi) { return qRound(px * 1440.0 / dpi); }
+int EditorBuffer::layout_to_twips(qreal px, double dpi) {
+    return qRound(px * 1440.0 / dpi);
+}
 
 namespace {
 
@@ -732,9 +770,13 @@ int twips_reading(int stored, int px, const EditorBuffer& b) {
 
 }  // namespace
 
-int EditorBuffer::Left() const { return twips_reading(state_->geometry_twips[0], edit_->x(), *this); }
+int EditorBuffer::Left() const {
+    return twips_reading(state_->geometry_twips[0], edit_->x(), *this);
+}
 
-int EditorBuffer::Top() const { return twips_reading(state_->geometry_twips[1], edit_->y(), *this); }
+int EditorBuffer::Top() const {
+    return twips_reading(state_->geometry_twips[1], edit_->y(), *this);
+}
 
 int EditorBuffer::Width() const {
     return twips_reading(state_->geometry_twips[2], edit_->width(), *this);
@@ -753,12 +795,20 @@ void EditorBuffer::setGeometryTwips(int left, int top, int width, int height) {
                        twips_to_px(height));
 }
 
-void EditorBuffer::setLeft(int twips) { setGeometryTwips(twips, Top(), Width(), Height()); }
+void EditorBuffer::setLeft(int twips) {
+    setGeometryTwips(twips, Top(), Width(), Height());
+}
 
-void EditorBuffer::setTop(int twips) { setGeometryTwips(Left(), twips, Width(), Height()); }
+void EditorBuffer::setTop(int twips) {
+    setGeometryTwips(Left(), twips, Width(), Height());
+}
 
-void EditorBuffer::setWidth(int twips) { setGeometryTwips(Left(), Top(), twips, Height()); }
+void EditorBuffer::setWidth(int twips) {
+    setGeometryTwips(Left(), Top(), twips, Height());
+}
 
-void EditorBuffer::setHeight(int twips) { setGeometryTwips(Left(), Top(), Width(), twips); }
+void EditorBuffer::setHeight(int twips) {
+    setGeometryTwips(Left(), Top(), Width(), twips);
+}
 
 }  // namespace kalvane

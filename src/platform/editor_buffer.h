@@ -31,7 +31,7 @@ enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
 
 class EditorBuffer : public QObject {
     Q_OBJECT
-public:
+  public:
     // Creates the editor widget RTB1 as a child of parent; the buffer is a child of parent as
     // well and takes the widget with it when deleted.
     explicit EditorBuffer(QWidget* parent, double dpi);
@@ -126,7 +126,7 @@ public:
     // changed, then SelChange. The plain-text view of the content follows by itself.
     void apply_edit(const std::function<void(QTextCursor&)>& edit);
 
-signals:
+  signals:
     void Change();
     void SelChange();
     void GotFocus();
@@ -134,7 +134,7 @@ signals:
     void MouseUp(int button, int shift, int x, int y);
     void OverwriteToggled(bool overwrite);
 
-private:
+  private:
     struct State;
     class Operation;
 

@@ -1,7 +1,6 @@
 // The RTF members of EditorBuffer, over the codec of rtf_codec.h.
 
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "platform/editor_buffer.h"
 #include "platform/rtf_codec.h"
@@ -9,12 +8,10 @@
 namespace kalvane {
 
 void EditorBuffer::setSelRTF(const QByteArray& rtf) {
-    QTextEdit* edit = widget();
-    QTextCursor cursor = edit->textCursor();
-    rtf_insert(rtf, cursor, dpi_);
-    edit->setTextCursor(cursor);
+    const double dpi = dpi_;
+    apply_edit([&rtf, dpi](QTextCursor& c) { rtf_insert(rtf, c, dpi); });
 }
 
-QByteArray EditorBuffer::TextRTF() const { return rtf_from_document(*widget()->document(), dpi_); }
+QByteArray EditorBuffer::TextRTF() const { return rtf_from_document(*document(), dpi_); }
 
 }  // namespace kalvane

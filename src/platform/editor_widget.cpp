@@ -38,10 +38,17 @@ void EditorWidget::mouseReleaseEvent(QMouseEvent* e) {
     QTextEdit::mouseReleaseEvent(e);
     int button = 0;
     switch (e->button()) {
-        case Qt::LeftButton: button = 1; break;
-        case Qt::RightButton: button = 2; break;
-        case Qt::MiddleButton: button = 4; break;
-        default: break;
+        case Qt::LeftButton:
+            button = 1;
+            break;
+        case Qt::RightButton:
+            button = 2;
+            break;
+        case Qt::MiddleButton:
+            button = 4;
+            break;
+        default:
+            break;
     }
     int shift = 0;
     if (e->modifiers() & Qt::ShiftModifier) {
@@ -78,6 +85,8 @@ void EditorWidget::resizeEvent(QResizeEvent* e) {
     emit resized();
 }
 
-void EditorWidget::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
+    e->accept();
+}
 
 }  // namespace kalvane

@@ -10,10 +10,10 @@ namespace kalvane {
 
 class EditorWidget : public QTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit EditorWidget(QWidget* parent);
 
-signals:
+  signals:
     void focusGained();
     // button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; pos in pixels from the
     // widget's top-left corner.
@@ -22,7 +22,7 @@ signals:
     void shown();
     void resized();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

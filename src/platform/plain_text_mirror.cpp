@@ -20,7 +20,9 @@ constexpr int kShortRead = 64;
 
 }  // namespace
 
-PlainTextMirror::PlainTextMirror(const QTextDocument& doc) : doc_(doc) { rebuild(); }
+PlainTextMirror::PlainTextMirror(const QTextDocument& doc) : doc_(doc) {
+    rebuild();
+}
 
 QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
     QString out;
@@ -44,8 +46,7 @@ QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
         if (take > 0) {
             const qsizetype start = out.size();
             out.append(QStringView(text).sliced(at, take));
-            std::replace(out.begin() + start, out.end(), QChar(QChar::LineSeparator),
-                         QChar(u'\n'));
+            std::replace(out.begin() + start, out.end(), QChar(QChar::LineSeparator), QChar(u'\n'));
         }
         if (out.size() < want) {
             out.append(u'\n');

@@ -12,7 +12,7 @@ class QTextDocument;
 namespace kalvane {
 
 class PlainTextMirror {
-public:
+  public:
     explicit PlainTextMirror(const QTextDocument& doc);
 
     const QString& text() const { return text_; }
@@ -28,7 +28,7 @@ public:
     // The document's characters in [from, to), line breaks as "\n".
     static QString read(const QTextDocument& doc, int from, int to);
 
-private:
+  private:
     const QTextDocument& doc_;
     QString text_;
 };

@@ -2,7 +2,8 @@
 // RTF in and out of a QTextDocument, the rich content behind EditorBuffer's SelRTF and
 // TextRTF. Only the formatting that the HTML conversions read is carried: bold, italic,
 // underline, strike-through, font name and size, text colour, paragraph alignment and the
-// left, right and first-line indents. Indents in the document are layout pixels at dpi.
+// left, right and first-line indents. Indents in the document are layout pixels at dpi, as
+// EditorBuffer converts them.
 
 #include <QByteArray>
 
@@ -21,9 +22,5 @@ void rtf_insert(const QByteArray& rtf, QTextCursor& cursor, double dpi);
 // The whole of doc as RTF with a font and a colour table, readable by rtf_insert and by word
 // processors.
 QByteArray rtf_from_document(const QTextDocument& doc, double dpi);
-
-// Twips (1/1440 inch) and layout pixels at dpi.
-inline double rtf_twips_to_px(double twips, double dpi) { return twips * dpi / 1440.0; }
-int rtf_px_to_twips(double px, double dpi);
 
 }  // namespace kalvane

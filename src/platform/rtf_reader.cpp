@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/editor_buffer.h"
 #include "platform/rtf_codec.h"
 #include "platform/rtf_codepages.h"
 #include "platform/rtf_tokenizer.h"
@@ -112,7 +113,8 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
               "oldsprops",   "sp",          "sn",            "sv",
               "pgp",         "ud",          "mmath",         "fchars",
               "lchars",      "pnseclvl",    "listpicture",   "ebcstart",
-              "ebcend",      "formfield",   "datafield",     "htmltag"}) {
+              "ebcend",      "formfield",   "datafield",     "htmltag",
+              "nonesttables"}) {
             t->emplace(w, KwInfo{Kw::kSkipDest});
         }
         const std::pair<std::string_view, Kw> words[] = {
@@ -298,9 +300,10 @@ public:
                 f.setAlignment(Qt::AlignLeft);
                 break;
         }
-        f.setLeftMargin(rtf_twips_to_px(p.left, dpi_));
-        f.setRightMargin(rtf_twips_to_px(p.right, dpi_));
-        f.setTextIndent(rtf_twips_to_px(p.first, dpi_));
+        f.setLeftMargin(EditorBuffer::twips_to_layout(p.left, dpi_));
+        f.setRightMargin(EditorBuffer::twips_to_layout(p.right, dpi_));
+        f.setTextIndent(EditorBuffer::twips_to_layout(p.first, dpi_));
+        f.setIndent(0);
         cursor_.mergeBlockFormat(f);
         applied_ = p;
     }
@@ -408,6 +411,7 @@ private:
     std::vector<GroupState> stack_;
     std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
     bool root_open_ = false;
+    std::optional<ParaState> root_para_;  // the paragraph state when the document closed
 
     std::unordered_map<int, FontEntry> fonts_;
     std::vector<ColorEntry> colors_;
@@ -439,8 +443,9 @@ private:
         CharState ch;  // the mark's own formatting
     };
     std::optional<PendingPar> pending_par_;
-    bool pending_tab_ = false;
-    bool pending_space_ = false;
+    // A cell's tab and a blank for a break inside a cell, with the formatting they had.
+    std::optional<CharState> pending_tab_;
+    std::optional<CharState> pending_space_;
     std::optional<ParaState> row_para_;
 
     Sink sink_;
@@ -515,7 +520,7 @@ done:
         // The mark that ends the last paragraph gives it its format but no line of its own.
         sink_.end_paragraph(pending_par_->para);
     } else if (sink_.produced()) {
-        sink_.end_paragraph(state().para);
+        sink_.end_paragraph(root_para_.value_or(state().para));
     }
     sink_.flush();
 }
@@ -539,6 +544,9 @@ bool Reader::group_end() {
         return !root_open_;  // a stray brace before any group is ignored
     }
     const Dest closing = state().dest;
+    if (stack_.size() == 2) {
+        root_para_ = state().para;
+    }
     stack_.pop_back();
     if (closing == Dest::kFontTable && font_index_ >= 0 && !font_done_ &&
         static_cast<int>(stack_.size()) < font_entry_depth_) {
@@ -586,12 +594,14 @@ void Reader::before_output() {
         sink_.paragraph_break(p.para, p.ch);
     }
     if (pending_tab_) {
-        pending_tab_ = false;
-        sink_.append(state().ch, QChar(u'\t'));
+        const CharState ch = *pending_tab_;
+        pending_tab_.reset();
+        sink_.append(ch, QChar(u'\t'));
     }
     if (pending_space_) {
-        pending_space_ = false;
-        sink_.append(state().ch, QChar(u' '));
+        const CharState ch = *pending_space_;
+        pending_space_.reset();
+        sink_.append(ch, QChar(u' '));
     }
 }
 
@@ -759,7 +769,9 @@ void Reader::word(const RtfToken& t) {
                 font_cpg_ = param;
                 return;
             case Kw::kU:
-                font_unicode(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+                if (param >= -32768 && param <= 65535) {
+                    font_unicode(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+                }
                 skip_ = s.uc;
                 return;
             case Kw::kUc:
@@ -830,8 +842,12 @@ void Reader::word(const RtfToken& t) {
             s.uc = clamp(param, 0, 64);
             return;
         case Kw::kU: {
-            const auto unit = static_cast<char16_t>(param < 0 ? param + 65536 : param);
             skip_ = s.uc;
+            if (param < -32768 || param > 65535) {
+                high_surrogate_ = 0;
+                return;
+            }
+            const auto unit = static_cast<char16_t>(param < 0 ? param + 65536 : param);
             if (QChar::isHighSurrogate(unit)) {
                 high_surrogate_ = unit;
                 return;
@@ -917,7 +933,7 @@ void Reader::word(const RtfToken& t) {
             if (s.in_table) {
                 // A table row stays one line: breaks inside a cell read as blanks.
                 if (!pending_tab_) {
-                    pending_space_ = true;
+                    pending_space_ = s.ch;
                 }
                 return;
             }
@@ -933,18 +949,18 @@ void Reader::word(const RtfToken& t) {
             if (s.hidden) {
                 return;
             }
-            pending_space_ = false;
+            pending_space_.reset();
             if (pending_tab_) {
                 before_output();  // the cell before was empty
             }
             if (!row_para_) {
                 row_para_ = s.para;
             }
-            pending_tab_ = true;
+            pending_tab_ = s.ch;
             return;
         case Kw::kRow: {
-            pending_tab_ = false;
-            pending_space_ = false;
+            pending_tab_.reset();
+            pending_space_.reset();
             before_output();
             const ParaState p = row_para_.value_or(s.para);
             row_para_.reset();
@@ -1018,13 +1034,6 @@ void Reader::color_text(std::string_view bytes) {
 }
 
 }  // namespace
-
-int rtf_px_to_twips(double px, double dpi) {
-    if (dpi <= 0) {
-        return 0;
-    }
-    return static_cast<int>(std::lround(px * 1440.0 / dpi));
-}
 
 void rtf_insert(const QByteArray& rtf, QTextCursor& cursor, double dpi) {
     cursor.beginEditBlock();

@@ -94,7 +94,8 @@ RtfToken RtfTokenizer::next() {
                 const int hi = p_ < end_ ? hex_value(*p_) : -1;
                 const int lo = p_ + 1 < end_ ? hex_value(p_[1]) : -1;
                 if (hi < 0 || lo < 0) {
-                    continue;  // a broken escape is dropped
+                    p_ += hi < 0 ? 0 : 1;  // a broken escape is dropped with its digit
+                    continue;
                 }
                 p_ += 2;
                 t.kind = RtfToken::kHex;

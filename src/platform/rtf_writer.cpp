@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/editor_buffer.h"
 #include "platform/rtf_codec.h"
 #include "platform/rtf_codepages.h"
 
@@ -181,12 +182,14 @@ QByteArray Writer::write() {
         } else {
             body += "\\ql";
         }
+        // The left indent as the editor reads it: margin and indentation levels together.
+        const qreal left = bf.leftMargin() + bf.indent() * doc_.indentWidth();
         body += "\\li";
-        write_number(rtf_px_to_twips(bf.leftMargin(), dpi_), body);
+        write_number(EditorBuffer::layout_to_twips(left, dpi_), body);
         body += "\\ri";
-        write_number(rtf_px_to_twips(bf.rightMargin(), dpi_), body);
+        write_number(EditorBuffer::layout_to_twips(bf.rightMargin(), dpi_), body);
         body += "\\fi";
-        write_number(rtf_px_to_twips(bf.textIndent(), dpi_), body);
+        write_number(EditorBuffer::layout_to_twips(bf.textIndent(), dpi_), body);
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

@@ -16,7 +16,9 @@
 namespace kalvane {
 namespace {
 
-bool is_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // Every BMP character whose simple case folding differs from itself, as (folding, character),
 // sorted, so that the characters that compare equal to a given one ignoring case can be listed.
@@ -74,17 +76,51 @@ int commonness(char16_t c) {
         c = char16_t(c - 'A' + 'a');
     }
     switch (c) {
-        case ' ': return 100;
-        case 'e': return 90;
-        case 't': case '<': case '>': return 85;
-        case 'a': return 80;
-        case 'o': case 'i': case 'n': case 's': case 'r': return 76;
-        case '"': case '=': case 'h': case 'l': return 70;
-        case 'd': case 'c': case 'p': case '/': return 64;
-        case 'u': case 'm': case '\n': return 56;
-        case 'f': case 'g': case 'w': case 'y': case 'b': case '.': return 46;
-        case ',': case 'v': case 'k': case '-': case '\t': return 36;
-        default: break;
+        case ' ':
+            return 100;
+        case 'e':
+            return 90;
+        case 't':
+        case '<':
+        case '>':
+            return 85;
+        case 'a':
+            return 80;
+        case 'o':
+        case 'i':
+        case 'n':
+        case 's':
+        case 'r':
+            return 76;
+        case '"':
+        case '=':
+        case 'h':
+        case 'l':
+            return 70;
+        case 'd':
+        case 'c':
+        case 'p':
+        case '/':
+            return 64;
+        case 'u':
+        case 'm':
+        case '\n':
+            return 56;
+        case 'f':
+        case 'g':
+        case 'w':
+        case 'y':
+        case 'b':
+        case '.':
+            return 46;
+        case ',':
+        case 'v':
+        case 'k':
+        case '-':
+        case '\t':
+            return 36;
+        default:
+            break;
     }
     if (c >= '0' && c <= '9') {
         return 32;
@@ -109,7 +145,9 @@ char32_t code_point_at(QStringView text, qsizetype pos) {
     return c;
 }
 
-bool is_word_char(char32_t c) { return c == '_' || QChar::isLetterOrNumber(c); }
+bool is_word_char(char32_t c) {
+    return c == '_' || QChar::isLetterOrNumber(c);
+}
 
 bool whole_word_at(QStringView text, qsizetype pos, qsizetype length) {
     if (pos > 0 && is_word_char(code_point_before(text, pos))) {
@@ -127,9 +165,8 @@ struct Matcher {
     bool operator()(qsizetype pos) const {
         const QStringView here = text.sliced(pos, needle.size());
         const bool equal =
-            how.match_case
-                ? std::memcmp(here.data(), needle.data(), size_t(needle.size()) * 2) == 0
-                : here.compare(needle, Qt::CaseInsensitive) == 0;
+            how.match_case ? std::memcmp(here.data(), needle.data(), size_t(needle.size()) * 2) == 0
+                           : here.compare(needle, Qt::CaseInsensitive) == 0;
         return equal && (!how.whole_word || whole_word_at(text, pos, needle.size()));
     }
 };
@@ -192,14 +229,12 @@ __attribute__((target("avx2"))) __m256i equal_any_avx2(__m256i x, const Filter& 
     return m;
 }
 
-__attribute__((target("avx2"))) qsizetype scan_avx2(const char16_t* h, qsizetype k,
-                                                    qsizetype last, const Filter& a,
-                                                    const Filter& b, const Matcher& match) {
+__attribute__((target("avx2"))) qsizetype scan_avx2(const char16_t* h, qsizetype k, qsizetype last,
+                                                    const Filter& a, const Filter& b,
+                                                    const Matcher& match) {
     for (; k + 15 <= last; k += 16) {
-        const __m256i xa =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + a.offset));
-        const __m256i xb =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + b.offset));
+        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + a.offset));
+        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + b.offset));
         unsigned mask = unsigned(_mm256_movemask_epi8(
                             _mm256_and_si256(equal_any_avx2(xa, a), equal_any_avx2(xb, b)))) &
                         0x55555555u;

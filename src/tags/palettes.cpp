@@ -12,22 +12,41 @@
 
 namespace kalvane {
 
+namespace {
+
+// A window being shown comes up on top by itself; one already shown is raised.
+void bring_up(QWidget* w) {
+    if (w->isVisible())
+        w->raise();
+    else
+        w->show();
+}
+
+}  // namespace
+
 Palettes::Palettes(TagHost& host, TagEngine& engine) : host_(host), engine_(engine) {
     engine_.register_command(QStringLiteral("!NewTabDef"), [this] { show_tab_dialog(); });
 }
 
 Palettes::~Palettes() {
+    // The engine may outlive this object; the command must not reach it then.
+    engine_.register_command(QStringLiteral("!NewTabDef"), {});
     delete tab_dialog_.data();
     for (auto& w : windows_)
         delete w.data();
 }
 
+double Palettes::dpi() const {
+    const double d = host_.desktop().logical_dpi();
+    return d > 0 ? d : 96;
+}
+
 int Palettes::px(int t) const {
-    return static_cast<int>(std::lround(t * host_.desktop().logical_dpi() / 1440.0));
+    return static_cast<int>(std::lround(t * dpi() / 1440.0));
 }
 
 int Palettes::twips(int p) const {
-    return static_cast<int>(std::lround(p * 1440.0 / host_.desktop().logical_dpi()));
+    return static_cast<int>(std::lround(p * 1440.0 / dpi()));
 }
 
 PaletteWindow* Palettes::palette(int n) const {
@@ -109,18 +128,15 @@ void Palettes::float_a_toolbar(QWidget* x, bool keep_focus) {
         return;
     if (!(x->windowFlags() & Qt::WindowStaysOnTopHint))
         x->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    x->setVisible(true);
-    x->raise();
+    bring_up(x);
     if (!keep_focus)
         host_.test_refocus();
 }
 
 void Palettes::float_the_toolbars() {
     for (auto& w : windows_) {
-        if (w) {
-            w->setVisible(true);
-            w->raise();
-        }
+        if (w)
+            bring_up(w);
     }
     host_.test_refocus();
 }

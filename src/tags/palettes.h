@@ -63,6 +63,8 @@ class Palettes : public QObject {
     void rebuild_user_tabs(PaletteWindow* x);
     void run_tab(PaletteWindow* x, int index);
     void palette_closed(int n);
+    // 1440 twips to the inch.
+    double dpi() const;
     int px(int twips) const;
     int twips(int px) const;
 

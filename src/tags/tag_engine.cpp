@@ -51,7 +51,10 @@ void TagEngine::process_comm(const QString& q) {
 }
 
 void TagEngine::register_command(const QString& name, std::function<void()> action) {
-    commands_.insert(name, std::move(action));
+    if (action)
+        commands_.insert(name, std::move(action));
+    else
+        commands_.remove(name);
 }
 
 bool TagEngine::has_command(const QString& name) const {

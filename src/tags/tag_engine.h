@@ -25,7 +25,8 @@ class TagEngine {
     // template for process_tag.
     void process_comm(const QString& q);
 
-    // Makes name (including its "!") run action; a later registration replaces an earlier one.
+    // Makes name (including its "!") run action; a later registration replaces an earlier one,
+    // and an empty action makes the name do nothing again.
     void register_command(const QString& name, std::function<void()> action);
     bool has_command(const QString& name) const;
 

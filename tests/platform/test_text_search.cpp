@@ -44,7 +44,7 @@ qsizetype brute_force(QStringView text, QStringView needle, qsizetype from, qsiz
 
 class TestTextSearch : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void finds_data();
     void finds();
     void agrees_with_brute_force_data();
@@ -62,44 +62,55 @@ void TestTextSearch::finds_data() {
     QTest::addColumn<bool>("whole_word");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("case ignored") << "Hello World" << "WORLD" << 0 << 11 << false << false << 6;
-    QTest::newRow("case kept misses") << "Hello World" << "world" << 0 << 11 << true << false
-                                      << -1;
-    QTest::newRow("case kept hits the right one")
-        << "world World" << "World" << 0 << 11 << true << false << 6;
-    QTest::newRow("from skips a match") << "abcabc" << "abc" << 1 << 6 << false << false << 3;
-    QTest::newRow("match must end by to") << "abcabc" << "abc" << 1 << 5 << false << false << -1;
-    QTest::newRow("match ending at to") << "abcabc" << "abc" << 3 << 6 << false << false << 3;
-    QTest::newRow("to beyond the text") << "abc" << "c" << 0 << 99 << false << false << 2;
-    QTest::newRow("negative from") << "abc" << "a" << -4 << 3 << false << false << 0;
-    QTest::newRow("empty needle") << "abc" << "" << 0 << 3 << false << false << -1;
-    QTest::newRow("needle longer than text") << "ab" << "abc" << 0 << 2 << false << false << -1;
-    QTest::newRow("whole word skips part of a word")
-        << "concat cat" << "cat" << 0 << 10 << false << true << 7;
-    QTest::newRow("underscore joins words") << "a_cat cat" << "cat" << 0 << 9 << false << true
-                                            << 6;
-    QTest::newRow("digit joins words") << "9cat cat" << "cat" << 0 << 8 << false << true << 5;
-    QTest::newRow("punctuation separates words")
-        << "<cat>" << "cat" << 0 << 5 << false << true << 1;
-    QTest::newRow("word context outside the range")
-        << "xcat cat" << "cat" << 1 << 8 << false << true << 5;
-    QTest::newRow("accented letters fold") << QString::fromUtf8("Straße ÄPFEL")
-                                           << QString::fromUtf8("äpfel") << 0 << 12 << false
-                                           << false << 7;
+    QTest::newRow("case ignored") << "Hello World"
+                                  << "WORLD" << 0 << 11 << false << false << 6;
+    QTest::newRow("case kept misses") << "Hello World"
+                                      << "world" << 0 << 11 << true << false << -1;
+    QTest::newRow("case kept hits the right one") << "world World"
+                                                  << "World" << 0 << 11 << true << false << 6;
+    QTest::newRow("from skips a match") << "abcabc"
+                                        << "abc" << 1 << 6 << false << false << 3;
+    QTest::newRow("match must end by to") << "abcabc"
+                                          << "abc" << 1 << 5 << false << false << -1;
+    QTest::newRow("match ending at to") << "abcabc"
+                                        << "abc" << 3 << 6 << false << false << 3;
+    QTest::newRow("to beyond the text") << "abc"
+                                        << "c" << 0 << 99 << false << false << 2;
+    QTest::newRow("negative from") << "abc"
+                                   << "a" << -4 << 3 << false << false << 0;
+    QTest::newRow("empty needle") << "abc"
+                                  << "" << 0 << 3 << false << false << -1;
+    QTest::newRow("needle longer than text") << "ab"
+                                             << "abc" << 0 << 2 << false << false << -1;
+    QTest::newRow("whole word skips part of a word") << "concat cat"
+                                                     << "cat" << 0 << 10 << false << true << 7;
+    QTest::newRow("underscore joins words") << "a_cat cat"
+                                            << "cat" << 0 << 9 << false << true << 6;
+    QTest::newRow("digit joins words") << "9cat cat"
+                                       << "cat" << 0 << 8 << false << true << 5;
+    QTest::newRow("punctuation separates words") << "<cat>"
+                                                 << "cat" << 0 << 5 << false << true << 1;
+    QTest::newRow("word context outside the range") << "xcat cat"
+                                                    << "cat" << 1 << 8 << false << true << 5;
+    QTest::newRow("accented letters fold")
+        << QString::fromUtf8("Straße ÄPFEL") << QString::fromUtf8("äpfel") << 0 << 12 << false
+        << false << 7;
     QTest::newRow("accented letter joins words")
         << QString::fromUtf8("écat cat") << "cat" << 0 << 8 << false << true << 5;
     QTest::newRow("kelvin sign folds to k")
         << QString::fromUtf8("\u212Aelvin") << "kelvin" << 0 << 6 << false << false << 0;
-    QTest::newRow("long s folds to s") << QString::fromUtf8("pa\u017F") << "PAS" << 0 << 3
-                                       << false << false << 0;
-    QTest::newRow("final sigma") << QString::fromUtf8("ΛΟΓΟΣ") << QString::fromUtf8("λογος")
-                                 << 0 << 5 << false << false << 0;
+    QTest::newRow("long s folds to s")
+        << QString::fromUtf8("pa\u017F") << "PAS" << 0 << 3 << false << false << 0;
+    QTest::newRow("final sigma") << QString::fromUtf8("ΛΟΓΟΣ") << QString::fromUtf8("λογος") << 0
+                                 << 5 << false << false << 0;
     QTest::newRow("outside the basic plane")
-        << QString::fromUtf8("x\U00010400y") << QString::fromUtf8("\U00010428y") << 0 << 4
-        << false << false << 1;
+        << QString::fromUtf8("x\U00010400y") << QString::fromUtf8("\U00010428y") << 0 << 4 << false
+        << false << 1;
     QTest::newRow("no-break space is not a space")
         << QString::fromUtf8("a\u00A0b a b") << "a b" << 0 << 7 << false << false << 4;
-    QTest::newRow("line break") << "ab\ncd" << "\n" << 0 << 5 << false << false << 2;
+    QTest::newRow("line break") << "ab\ncd"
+                                << "\n"
+                                << 0 << 5 << false << false << 2;
 }
 
 void TestTextSearch::finds() {

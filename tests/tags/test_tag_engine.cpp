@@ -224,6 +224,13 @@ void TestTagEngine::comm_later_registration_replaces() {
     f.engine.process_comm(QStringLiteral("!NewDoc"));
     QCOMPARE(first, 0);
     QCOMPARE(second, 1);
+    QVERIFY(f.engine.has_command(QStringLiteral("!NewDoc")));
+    // An empty action takes the name away again.
+    f.engine.register_command(QStringLiteral("!NewDoc"), {});
+    QVERIFY(!f.engine.has_command(QStringLiteral("!NewDoc")));
+    f.engine.process_comm(QStringLiteral("!NewDoc"));
+    QCOMPARE(second, 1);
+    QCOMPARE(f.ed().Text(), QStringLiteral("x"));
 }
 
 QTEST_MAIN(TestTagEngine)

@@ -1,0 +1,1011 @@
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "platform/editor_buffer.h"
+
+using namespace kalvane;
+
+namespace {
+
+// The document's characters read block by block, apart from the buffer's own bookkeeping:
+// what Text() has to equal.
+QString document_text(const QTextDocument& doc) {
+    QStringList blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        blocks << b.text().replace(QChar(QChar::LineSeparator), u'\n');
+    }
+    return blocks.join(u'\n');
+}
+
+QString breaks_as_lf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// -1 stands for mixed in the tables.
+int tri(std::optional<bool> v) {
+    return v ? int(*v) : -1;
+}
+
+// Number of Up moves of a cursor from offset: its displayed line, counted by Qt's own cursor
+// navigation over the layout.
+int lines_above(QTextDocument* doc, int offset) {
+    QTextCursor c(doc);
+    c.setPosition(offset);
+    int n = 0;
+    while (c.movePosition(QTextCursor::Up)) {
+        ++n;
+    }
+    return n;
+}
+
+class RecordingPrintJob : public PrintJob {
+  public:
+    int page_width_twips() const override { return 12240; }
+    bool begin() override { return true; }
+    bool print(const QTextDocument& content) override {
+        ++prints;
+        text = document_text(content);
+        first_bold = content.begin().begin().fragment().charFormat().fontWeight() > QFont::Medium;
+        return answer;
+    }
+    bool end() override { return true; }
+
+    bool answer = true;
+    int prints = 0;
+    QString text;
+    bool first_bold = false;
+};
+
+}  // namespace
+
+class TestEditorBuffer : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void selection_data();
+    void selection();
+    void line_breaks_data();
+    void line_breaks();
+    void sel_text_write_data();
+    void sel_text_write();
+    void set_text_resets_selection_and_formatting();
+    void mirror_follows_every_edit_data();
+    void mirror_follows_every_edit();
+    void find_data();
+    void find();
+    void span_data();
+    void span();
+    void character_formatting_data();
+    void character_formatting();
+    void formatting_writes();
+    void base_font();
+    void alignment_and_indent_data();
+    void alignment_and_indent();
+    void notifications_data();
+    void notifications();
+    void typing_notifies_once_per_key();
+    void focus_mouse_and_overwrite();
+    void line_from_char_no_wrap_data();
+    void line_from_char_no_wrap();
+    void line_from_char_wraps_data();
+    void line_from_char_wraps();
+    void selection_reaches_widget_when_shown();
+    void sel_print();
+    void geometry_and_visibility();
+    void twips_conversions_data();
+    void twips_conversions();
+
+  private:
+    // A window holding the editor, shown unless the test hides it.
+    void make(bool shown = true, double dpi = 96);
+
+    std::unique_ptr<QWidget> host_;
+    EditorBuffer* b_ = nullptr;
+};
+
+void TestEditorBuffer::init() {
+    make();
+}
+
+void TestEditorBuffer::cleanup() {
+    host_.reset();
+    b_ = nullptr;
+}
+
+void TestEditorBuffer::make(bool shown, double dpi) {
+    host_.reset();
+    host_ = std::make_unique<QWidget>();
+    host_->resize(400, 300);
+    b_ = new EditorBuffer(host_.get(), dpi);
+    b_->widget()->setGeometry(0, 0, 400, 300);
+    if (shown) {
+        host_->show();
+    }
+}
+
+// ---- selection ----
+
+void TestEditorBuffer::selection_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("read_start");
+    QTest::addColumn<int>("read_length");
+    QTest::addColumn<QString>("read_text");
+
+    for (bool shown : {true, false}) {
+        const char* w = shown ? "shown" : "hidden";
+        QTest::addRow("%s: caret", w) << shown << "Hello" << 2 << 0 << 2 << 0 << "";
+        QTest::addRow("%s: middle", w) << shown << "Hello" << 1 << 3 << 1 << 3 << "ell";
+        QTest::addRow("%s: length stops at the end", w)
+            << shown << "Hello" << 3 << 10 << 3 << 2 << "lo";
+        QTest::addRow("%s: start beyond the end", w) << shown << "Hello" << 99 << 1 << 5 << 0 << "";
+        QTest::addRow("%s: one character at the end", w)
+            << shown << "Hello" << 5 << 1 << 5 << 0 << "";
+        QTest::addRow("%s: negative start", w) << shown << "abc" << -5 << 2 << 0 << 2 << "ab";
+        QTest::addRow("%s: negative length", w) << shown << "abc" << 1 << -1 << 1 << 0 << "";
+        QTest::addRow("%s: line break", w) << shown << "a\nb" << 1 << 1 << 1 << 1 << "\n";
+        QTest::addRow("%s: across a line break", w)
+            << shown << "ab\ncd" << 1 << 3 << 1 << 3 << "b\nc";
+        QTest::addRow("%s: no-break space kept", w) << shown << QString::fromUtf8("a\u00A0b") << 0
+                                                    << 3 << 0 << 3 << QString::fromUtf8("a\u00A0b");
+        QTest::addRow("%s: empty text", w) << shown << "" << 0 << 1 << 0 << 0 << "";
+    }
+}
+
+void TestEditorBuffer::selection() {
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    make(shown);
+    b_->setText(text);
+    b_->setSelStart(start);
+    b_->setSelLength(length);
+    QTEST(b_->SelStart(), "read_start");
+    QTEST(b_->SelLength(), "read_length");
+    QTEST(b_->SelText(), "read_text");
+
+    // Writing SelStart empties the selection.
+    b_->setSelStart(b_->SelStart());
+    QCOMPARE(b_->SelLength(), 0);
+    QCOMPARE(b_->SelText(), QString());
+}
+
+void TestEditorBuffer::line_breaks_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("LF") << "a\nb"
+                        << "a\nb";
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\nb";
+    QTest::newRow("two CR LF") << "a\r\n\r\nb"
+                               << "a\n\nb";
+    QTest::newRow("LF then CR") << "a\n\rb"
+                                << "a\n\nb";
+    QTest::newRow("only CR LF") << "\r\n"
+                                << "\n";
+    QTest::newRow("trailing break") << "a\r\n"
+                                    << "a\n";
+    QTest::newRow("tab and no-break space")
+        << QString::fromUtf8("\t\u00A0x") << QString::fromUtf8("\t\u00A0x");
+}
+
+void TestEditorBuffer::line_breaks() {
+    QFETCH(QString, written);
+    QFETCH(QString, stored);
+
+    b_->setText(written);
+    QCOMPARE(b_->Text(), stored);
+    QCOMPARE(b_->length(), stored.size());
+    QCOMPARE(b_->document()->blockCount(), stored.count(u'\n') + 1);
+    QCOMPARE(document_text(*b_->document()), stored);
+
+    b_->setText("XY");
+    b_->setSelStart(1);
+    b_->setSelText(written);
+    QCOMPARE(b_->Text(), "X" + stored + "Y");
+    QCOMPARE(b_->SelStart(), 1 + stored.size());
+    QCOMPARE(b_->SelLength(), 0);
+    QCOMPARE(document_text(*b_->document()), b_->Text());
+}
+
+void TestEditorBuffer::sel_text_write_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("replace the selection") << "Hello world" << 6 << 5 << "there"
+                                           << "Hello there" << 11;
+    QTest::newRow("empty text deletes") << "Hello world" << 5 << 6 << ""
+                                        << "Hello" << 5;
+    QTest::newRow("insert at the caret") << "ac" << 1 << 0 << "b"
+                                         << "abc" << 2;
+    QTest::newRow("append at the end") << "ab" << 2 << 0 << "cd"
+                                       << "abcd" << 4;
+    QTest::newRow("replace a line break") << "a\nb" << 1 << 1 << " "
+                                          << "a b" << 2;
+    QTest::newRow("join paragraphs and split again") << "one\ntwo\nthree" << 2 << 7 << "X\nY"
+                                                     << "onX\nYhree" << 5;
+    QTest::newRow("into an empty text") << "" << 0 << 0 << "new"
+                                        << "new" << 3;
+}
+
+void TestEditorBuffer::sel_text_write() {
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, written);
+    b_->setText(text);
+    b_->setSelStart(start);
+    b_->setSelLength(length);
+    b_->setSelText(written);
+    QTEST(b_->Text(), "result");
+    QTEST(b_->SelStart(), "caret");
+    QCOMPARE(b_->SelLength(), 0);
+    QCOMPARE(document_text(*b_->document()), b_->Text());
+}
+
+void TestEditorBuffer::set_text_resets_selection_and_formatting() {
+    b_->setText("abcdef");
+    b_->setSelStart(1);
+    b_->setSelLength(3);
+    b_->setSelBold(true);
+    b_->setSelAlignment(kAlignCenter);
+    QSignalSpy change(b_, &EditorBuffer::Change);
+    b_->setText("xyz");
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(b_->SelStart(), 0);
+    QCOMPARE(b_->SelLength(), 0);
+    b_->setSelLength(3);
+    QCOMPARE(tri(b_->SelBold()), 0);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
+}
+
+// ---- the plain-text mirror under every kind of edit ----
+
+void TestEditorBuffer::mirror_follows_every_edit_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestEditorBuffer::mirror_follows_every_edit() {
+    QFETCH(bool, shown);
+    make(shown);
+    QTextDocument* doc = b_->document();
+    const QStringList pieces = {"a",
+                                "B",
+                                QString::fromUtf8("\u00DF"),
+                                " ",
+                                "\t",
+                                QString::fromUtf8("\u00A0"),
+                                "\n",
+                                "\r\n",
+                                "\r",
+                                "xyz",
+                                QString(70, u'w') + "\n" + "v"};
+    // A fixed linear congruential sequence keeps the run the same every time.
+    quint32 seed = 12345;
+    const auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return bound <= 0 ? 0 : int((seed >> 8) % quint32(bound));
+    };
+    const auto random_text = [&] {
+        QString t;
+        for (int i = 0, n = next(6); i < n; ++i) {
+            t += pieces[next(int(pieces.size()))];
+        }
+        return t;
+    };
+
+    QString model;
+    b_->setText(model);
+    for (int step = 0; step < 600; ++step) {
+        const int len = b_->length();
+        const int op = next(10);
+        QString what;
+        if (op <= 3) {
+            // Writing through the buffer, followed by the model.
+            const int s = next(len + 1);
+            const int l = next(len - s + 1);
+            const QString t = random_text();
+            b_->setSelStart(s);
+            b_->setSelLength(l);
+            b_->setSelText(t);
+            model.replace(s, l, breaks_as_lf(t));
+            QCOMPARE(b_->SelStart(), s + breaks_as_lf(t).size());
+            what = "SelText";
+        } else if (op == 4 && next(8) == 0) {
+            const QString t = random_text() + random_text();
+            b_->setText(t);
+            model = breaks_as_lf(t);
+            what = "Text";
+        } else if (op == 5) {
+            // Edits made straight on the document, paragraph ends included.
+            QTextCursor c(doc);
+            c.setPosition(next(len + 1));
+            c.beginEditBlock();
+            c.insertBlock();
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            c.insertText(QStringLiteral("b\u2028c"), bold);
+            c.endEditBlock();
+            what = "document insert";
+        } else if (op == 6 && len > 0) {
+            QTextCursor c(doc);
+            const int s = next(len);
+            c.setPosition(s);
+            c.setPosition(s + 1 + next(std::min(len - s, 90)), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            what = "document remove";
+        } else if (op == 7 && len > 0) {
+            // Formatting only: the text must stay as it is.
+            b_->setSelStart(next(len));
+            b_->setSelLength(next(len));
+            b_->setSelItalic(next(2) == 0);
+            b_->setSelAlignment(next(3));
+            what = "formatting";
+        } else if (op == 8 && shown) {
+            b_->setSelStart(next(len + 1));
+            const Qt::Key keys[] = {Qt::Key_A, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete};
+            QTest::keyClick(b_->widget(), keys[next(4)]);
+            what = "typing";
+        } else {
+            continue;
+        }
+        if (what != "SelText" && what != "Text") {
+            model = document_text(*doc);
+        }
+        QVERIFY2(b_->Text() == document_text(*doc),
+                 qPrintable(QString("step %1 (%2)").arg(step).arg(what)));
+        QVERIFY2(b_->Text() == model, qPrintable(QString("step %1 (%2)").arg(step).arg(what)));
+        QCOMPARE(b_->length(), doc->characterCount() - 1);
+    }
+}
+
+// ---- Find and Span ----
+
+void TestEditorBuffer::find_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("selected");
+
+    QTest::newRow("case ignored without 4") << "Hello World"
+                                            << "world" << 0 << -1 << 0 << 6 << 5;
+    QTest::newRow("match case misses") << "Hello World"
+                                       << "world" << 0 << -1 << 4 << -1 << 0;
+    QTest::newRow("match case hits") << "world World"
+                                     << "World" << 0 << -1 << 4 << 6 << 5;
+    QTest::newRow("start skips a match") << "abc abc"
+                                         << "abc" << 1 << -1 << 0 << 4 << 3;
+    QTest::newRow("end cuts a match") << "abc abc"
+                                      << "abc" << 1 << 6 << 0 << -1 << 0;
+    QTest::newRow("match ending at end") << "abc abc"
+                                         << "abc" << 1 << 7 << 0 << 4 << 3;
+    QTest::newRow("whole words") << "cat concat cat"
+                                 << "cat" << 1 << -1 << 2 << 11 << 3;
+    QTest::newRow("whole words and case") << "Cat cat"
+                                          << "cat" << 0 << -1 << 6 << 4 << 3;
+    QTest::newRow("lone CR finds the line break") << "ab\ncd"
+                                                  << "\r" << 0 << -1 << 0 << 2 << 1;
+    QTest::newRow("CR LF finds the line break") << "ab\ncd"
+                                                << "b\r\nc" << 0 << -1 << 0 << 1 << 3;
+    QTest::newRow("LF finds the line break") << "ab\ncd"
+                                             << "\n"
+                                             << 0 << -1 << 0 << 2 << 1;
+    QTest::newRow("missing") << "abc"
+                             << "x" << 0 << -1 << 0 << -1 << 0;
+    QTest::newRow("empty string") << "abc"
+                                  << "" << 0 << -1 << 0 << -1 << 0;
+    QTest::newRow("start beyond the text") << "abc"
+                                           << "c" << 9 << -1 << 0 << -1 << 0;
+    QTest::newRow("no-break space is no space")
+        << QString::fromUtf8("a\u00A0b a b") << "a b" << 0 << -1 << 0 << 4 << 3;
+}
+
+void TestEditorBuffer::find() {
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, options);
+    QFETCH(int, found);
+    QFETCH(int, selected);
+    b_->setText(text);
+    b_->setSelStart(1);  // a miss leaves this selection alone
+    QCOMPARE(b_->Find(what, start, end, options), found);
+    QCOMPARE(b_->SelStart(), found >= 0 ? found : 1);
+    QCOMPARE(b_->SelLength(), selected);
+}
+
+void TestEditorBuffer::span_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("negate");
+    QTest::addColumn<int>("new_start");
+    QTest::addColumn<int>("new_length");
+
+    QTest::newRow("forward over digits")
+        << "ab123cd" << 2 << 0 << "0123456789" << true << false << 2 << 3;
+    QTest::newRow("forward up to a space")
+        << "word rest" << 0 << 0 << " " << true << true << 0 << 4;
+    QTest::newRow("forward from the selection's end")
+        << "aaab" << 0 << 2 << "a" << true << false << 0 << 3;
+    QTest::newRow("forward, empty run") << "abc" << 1 << 1 << "x" << true << false << 1 << 1;
+    QTest::newRow("forward to the end") << "abc" << 1 << 0 << "bc" << true << false << 1 << 2;
+    QTest::newRow("backward over letters")
+        << "12abc" << 5 << 0 << "abc" << false << false << 2 << 3;
+    QTest::newRow("backward keeps the end")
+        << "xxabcyy" << 5 << 2 << "abc" << false << false << 2 << 5;
+    QTest::newRow("backward up to a quote")
+        << "src=\"pic.gif\"" << 9 << 0 << "\"" << false << true << 5 << 4;
+    QTest::newRow("backward at the start") << "abc" << 0 << 0 << "abc" << false << false << 0 << 0;
+    QTest::newRow("backward, empty run") << "abc" << 2 << 0 << "x" << false << false << 2 << 0;
+    QTest::newRow("CR in the set spans line breaks")
+        << "a\n\nb" << 1 << 0 << "\r" << true << false << 1 << 2;
+    QTest::newRow("negated set stops at a line break") << "ab\ncd" << 0 << 0 << "\r\n"
+                                                       << true << true << 0 << 2;
+}
+
+void TestEditorBuffer::span() {
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, set);
+    QFETCH(bool, forward);
+    QFETCH(bool, negate);
+    b_->setText(text);
+    b_->setSelStart(start);
+    b_->setSelLength(length);
+    b_->Span(set, forward, negate);
+    QTEST(b_->SelStart(), "new_start");
+    QTEST(b_->SelLength(), "new_length");
+}
+
+// ---- formatting ----
+
+void TestEditorBuffer::character_formatting_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("bold");
+    QTest::addColumn<int>("italic");
+    QTest::addColumn<int>("underline");
+    QTest::addColumn<int>("strike");
+    QTest::addColumn<QString>("name");  // "*": mixed
+    QTest::addColumn<double>("size");   // -1: mixed
+    QTest::addColumn<qint64>("color");  // -1: mixed
+
+    // The document of character_formatting(): "pp" plain, "BB" bold italic red,
+    // "uu" underlined Arial 14 pt blue, a plain line break, "ss" struck through, a bold line
+    // break, "BB" bold.
+    QTest::newRow("plain") << 0 << 2 << 0 << 0 << 0 << 0 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("one plain character")
+        << 1 << 1 << 0 << 0 << 0 << 0 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("bold red") << 2 << 2 << 1 << 1 << 0 << 0 << "Courier New" << 10.0
+                              << qint64(0x0000FF);
+    QTest::newRow("one bold character")
+        << 3 << 1 << 1 << 1 << 0 << 0 << "Courier New" << 10.0 << qint64(0x0000FF);
+    QTest::newRow("plain and bold")
+        << 1 << 2 << -1 << -1 << 0 << 0 << "Courier New" << 10.0 << qint64(-1);
+    QTest::newRow("underlined Arial")
+        << 4 << 2 << 0 << 0 << 1 << 0 << "Arial" << 14.0 << qint64(0xFF0000);
+    QTest::newRow("bold and underlined")
+        << 3 << 2 << -1 << -1 << -1 << 0 << "*" << -1.0 << qint64(-1);
+    QTest::newRow("struck line with its break")
+        << 7 << 3 << 0 << 0 << 0 << 1 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("bold line across a bold break")
+        << 9 << 3 << 1 << 0 << 0 << 0 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("a break alone reads its own format")
+        << 9 << 1 << 1 << 0 << 0 << 0 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("struck and bold lines")
+        << 7 << 5 << -1 << 0 << 0 << -1 << "Courier New" << 10.0 << qint64(0);
+    QTest::newRow("caret after bold")
+        << 4 << 0 << 1 << 1 << 0 << 0 << "Courier New" << 10.0 << qint64(0x0000FF);
+    QTest::newRow("everything") << 0 << 12 << -1 << -1 << -1 << -1 << "*" << -1.0 << qint64(-1);
+}
+
+void TestEditorBuffer::character_formatting() {
+    QTextDocument* doc = b_->document();
+    QTextCursor c(doc);
+    QTextCharFormat plain;
+    QTextCharFormat bold_red;
+    bold_red.setFontWeight(QFont::Bold);
+    bold_red.setFontItalic(true);
+    bold_red.setForeground(QColor(255, 0, 0));
+    QTextCharFormat under;
+    under.setFontUnderline(true);
+    under.setFontFamilies({QStringLiteral("Arial")});
+    under.setFontPointSize(14);
+    under.setForeground(QColor(0, 0, 255));
+    QTextCharFormat strike;
+    strike.setFontStrikeOut(true);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText("pp", plain);
+    c.insertText("BB", bold_red);
+    c.insertText("uu", under);
+    c.insertBlock(QTextBlockFormat(), plain);  // the break after "uu" is plain
+    c.insertText("ss", strike);
+    c.insertBlock(QTextBlockFormat(), bold);  // the break after "ss" is bold
+    c.insertText("BB", bold);
+    QCOMPARE(b_->Text(), QString("ppBBuu\nss\nBB"));
+
+    QFETCH(int, start);
+    QFETCH(int, length);
+    b_->setSelStart(start);
+    b_->setSelLength(length);
+    QTEST(tri(b_->SelBold()), "bold");
+    QTEST(tri(b_->SelItalic()), "italic");
+    QTEST(tri(b_->SelUnderline()), "underline");
+    QTEST(tri(b_->SelStrikethru()), "strike");
+    QTEST(b_->SelFontName().value_or("*"), "name");
+    QTEST(b_->SelFontSize().value_or(-1.0), "size");
+    const std::optional<std::uint32_t> color = b_->SelColor();
+    QTEST(color ? qint64(*color) : qint64(-1), "color");
+
+    // Character by character, as the conversions read, the single readings agree with the
+    // reading of the whole selection (line breaks aside, which longer readings leave out).
+    const QString selected = b_->Text().mid(start, length);
+    if (length > 1 && !selected.contains(u'\n')) {
+        QSet<int> seen;
+        for (int i = start; i < start + length; ++i) {
+            b_->setSelStart(i);
+            b_->setSelLength(1);
+            seen.insert(tri(b_->SelBold()));
+        }
+        QTEST(seen.size() == 1 ? *seen.begin() : -1, "bold");
+    }
+}
+
+void TestEditorBuffer::formatting_writes() {
+    b_->setText("abcdef");
+    b_->setSelStart(1);
+    b_->setSelLength(2);
+    b_->setSelBold(true);
+    b_->setSelFontName("Arial");
+    b_->setSelFontSize(18);
+    b_->setSelUnderline(true);
+    b_->setSelStrikethru(true);
+    b_->setSelItalic(true);
+    QCOMPARE(tri(b_->SelBold()), 1);
+    QCOMPARE(b_->SelFontName(), std::optional<QString>("Arial"));
+    QCOMPARE(b_->SelFontSize(), std::optional<double>(18));
+    QCOMPARE(tri(b_->SelUnderline()), 1);
+    QCOMPARE(tri(b_->SelStrikethru()), 1);
+    QCOMPARE(tri(b_->SelItalic()), 1);
+    QCOMPARE(b_->Text(), QString("abcdef"));
+
+    b_->setSelStart(0);
+    b_->setSelLength(6);
+    QCOMPARE(tri(b_->SelBold()), -1);
+    QCOMPARE(b_->SelFontName(), std::nullopt);
+    b_->setSelBold(false);
+    QCOMPARE(tri(b_->SelBold()), 0);
+    QCOMPARE(tri(b_->SelItalic()), -1);
+
+    // A format set at the caret is the format of what is written there next.
+    b_->setSelStart(6);
+    b_->setSelBold(true);
+    b_->setSelText("gh");
+    b_->setSelStart(6);
+    b_->setSelLength(2);
+    QCOMPARE(tri(b_->SelBold()), 1);
+    b_->setSelStart(5);
+    b_->setSelLength(1);
+    QCOMPARE(tri(b_->SelBold()), 0);
+}
+
+void TestEditorBuffer::base_font() {
+    FontChoice f;
+    f.name = "Times New Roman";
+    f.size = 12.5;
+    f.bold = true;
+    f.italic = false;
+    f.underline = true;
+    b_->setFont(f);
+    QCOMPARE(b_->Font(), f);
+    QCOMPARE(b_->document()->defaultFont().family(), QString("Times New Roman"));
+    b_->setText("plain");
+    b_->setSelLength(5);
+    QCOMPARE(b_->SelFontName(), std::optional<QString>("Times New Roman"));
+    QCOMPARE(b_->SelFontSize(), std::optional<double>(12.5));
+    QCOMPARE(tri(b_->SelBold()), 1);
+    QCOMPARE(tri(b_->SelUnderline()), 1);
+    QCOMPARE(tri(b_->SelItalic()), 0);
+    QCOMPARE(b_->SelColor(), std::optional<std::uint32_t>(0));
+
+    // Text with a size of its own keeps it when the base font changes.
+    b_->setSelLength(2);
+    b_->setSelFontSize(20);
+    f.size = 8;
+    b_->setFont(f);
+    QCOMPARE(b_->SelFontSize(), std::optional<double>(20));
+    b_->setSelStart(3);
+    b_->setSelLength(2);
+    QCOMPARE(b_->SelFontSize(), std::optional<double>(8));
+}
+
+void TestEditorBuffer::alignment_and_indent_data() {
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("96 dpi") << 96.0;
+    QTest::newRow("120 dpi") << 120.0;
+    QTest::newRow("144 dpi") << 144.0;
+}
+
+void TestEditorBuffer::alignment_and_indent() {
+    QFETCH(double, dpi);
+    make(true, dpi);
+    b_->setText("left\nright\ncentre\njustified");
+    const auto select = [this](int s, int l) {
+        b_->setSelStart(s);
+        b_->setSelLength(l);
+    };
+    select(5, 3);
+    b_->setSelAlignment(kAlignRight);
+    select(12, 0);
+    b_->setSelAlignment(kAlignCenter);
+    QTextCursor c(b_->document());
+    c.setPosition(20);
+    QTextBlockFormat justify;
+    justify.setAlignment(Qt::AlignJustify);
+    c.mergeBlockFormat(justify);
+
+    select(0, 4);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
+    select(6, 0);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignRight));
+    select(13, 2);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignCenter));
+    select(21, 1);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
+    select(0, 5);  // "left" and its line break only
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
+    select(0, 6);
+    QCOMPARE(b_->SelAlignment(), std::nullopt);
+    select(8, 6);
+    QCOMPARE(b_->SelAlignment(), std::nullopt);
+
+    // Indents as an RTF reader would set them, in layout pixels from twips.
+    QTextBlockFormat indent;
+    indent.setLeftMargin(EditorBuffer::twips_to_layout(720, dpi));
+    c.setPosition(6);
+    c.setBlockFormat(indent);
+    indent.setLeftMargin(EditorBuffer::twips_to_layout(1440 + 360, dpi));
+    c.setPosition(12);
+    c.setBlockFormat(indent);
+    select(0, 0);
+    QCOMPARE(b_->SelIndent(), 0);
+    select(7, 3);
+    QCOMPARE(b_->SelIndent(), 720);
+    select(14, 9);  // spans two paragraphs: the first one's indent
+    QCOMPARE(b_->SelIndent(), 1800);
+}
+
+// ---- notifications ----
+
+void TestEditorBuffer::notifications_data() {
+    using Op = std::function<void(EditorBuffer&)>;
+    QTest::addColumn<QString>("start_text");
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("sel_changes");
+
+    QTest::newRow("Text") << "abc" << Op([](EditorBuffer& b) { b.setText("xyz"); }) << 1 << 1;
+    QTest::newRow("Text, same content")
+        << "abc" << Op([](EditorBuffer& b) { b.setText("abc"); }) << 1 << 1;
+    QTest::newRow("empty Text on empty")
+        << "" << Op([](EditorBuffer& b) { b.setText(""); }) << 1 << 1;
+    QTest::newRow("large Text") << "" << Op([](EditorBuffer& b) {
+        b.setText(QString("line of text\r\n").repeated(2000));
+    }) << 1 << 1;
+    QTest::newRow("SelText insert")
+        << "abc" << Op([](EditorBuffer& b) { b.setSelText("x\ny"); }) << 1 << 1;
+    QTest::newRow("SelText replaces a selection") << "abc" << Op([](EditorBuffer& b) {
+        b.setSelLength(2);
+        b.setSelText("long\r\ntext");
+    }) << 1 << 2;
+    QTest::newRow("SelText deletes") << "abc" << Op([](EditorBuffer& b) {
+        b.setSelLength(2);
+        b.setSelText("");
+    }) << 1 << 2;
+    QTest::newRow("empty SelText over nothing")
+        << "abc" << Op([](EditorBuffer& b) { b.setSelText(""); }) << 0 << 0;
+    QTest::newRow("SelStart") << "abc" << Op([](EditorBuffer& b) { b.setSelStart(2); }) << 0 << 1;
+    QTest::newRow("SelStart where it is")
+        << "abc" << Op([](EditorBuffer& b) { b.setSelStart(0); }) << 0 << 0;
+    QTest::newRow("SelLength") << "abc" << Op([](EditorBuffer& b) { b.setSelLength(2); }) << 0 << 1;
+    QTest::newRow("formatting") << "abc" << Op([](EditorBuffer& b) {
+        b.setSelLength(3);
+        b.setSelBold(true);
+        b.setSelAlignment(kAlignCenter);
+    }) << 0 << 1;
+    QTest::newRow("Find hit") << "abc" << Op([](EditorBuffer& b) { b.Find("b"); }) << 0 << 1;
+    QTest::newRow("Find miss") << "abc" << Op([](EditorBuffer& b) { b.Find("z"); }) << 0 << 0;
+    QTest::newRow("Span") << "abc" << Op([](EditorBuffer& b) { b.Span("ab", true, false); }) << 0
+                          << 1;
+    QTest::newRow("edit of several steps") << "abc" << Op([](EditorBuffer& b) {
+        b.apply_edit([](QTextCursor& c) {
+            c.insertText("one");
+            c.insertBlock();
+            c.insertText("two");
+            c.setPosition(0);
+            c.setPosition(2, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        });
+    }) << 1 << 1;
+    QTest::newRow("reading") << "abc" << Op([](EditorBuffer& b) {
+        b.SelBold();
+        b.SelText();
+        b.Text();
+        b.GetLineFromChar(2);
+    }) << 0 << 0;
+}
+
+void TestEditorBuffer::notifications() {
+    QFETCH(QString, start_text);
+    QFETCH(std::function<void(EditorBuffer&)>, op);
+    b_->setText(start_text);
+    QSignalSpy change(b_, &EditorBuffer::Change);
+    QSignalSpy sel_change(b_, &EditorBuffer::SelChange);
+    op(*b_);
+    QTEST(int(change.count()), "changes");
+    QTEST(int(sel_change.count()), "sel_changes");
+}
+
+void TestEditorBuffer::typing_notifies_once_per_key() {
+    b_->setText("abc");
+    b_->setSelStart(3);
+    QSignalSpy change(b_, &EditorBuffer::Change);
+    QSignalSpy sel_change(b_, &EditorBuffer::SelChange);
+    QTest::keyClicks(b_->widget(), "de");
+    QCOMPARE(change.count(), 2);
+    QCOMPARE(sel_change.count(), 2);
+    QCOMPARE(b_->Text(), QString("abcde"));
+    QCOMPARE(b_->SelStart(), 5);
+
+    QTest::keyClick(b_->widget(), Qt::Key_Left);
+    QCOMPARE(change.count(), 2);
+    QCOMPARE(sel_change.count(), 3);
+    QCOMPARE(b_->SelStart(), 4);
+
+    // Deleting forward leaves the caret where it is; the content change still counts.
+    QTest::keyClick(b_->widget(), Qt::Key_Delete);
+    QCOMPARE(change.count(), 3);
+    QCOMPARE(sel_change.count(), 4);
+    QCOMPARE(b_->Text(), QString("abcd"));
+
+    QTest::keyClick(b_->widget(), Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(b_->SelStart(), 3);
+    QCOMPARE(b_->SelLength(), 1);
+    QCOMPARE(b_->SelText(), QString("d"));
+    QCOMPARE(sel_change.count(), 5);
+}
+
+void TestEditorBuffer::focus_mouse_and_overwrite() {
+    QSignalSpy focus(b_, &EditorBuffer::GotFocus);
+    host_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+    b_->SetFocus();
+    QTRY_VERIFY(focus.count() >= 1);
+    QVERIFY(b_->widget()->hasFocus());
+
+    QSignalSpy up(b_, &EditorBuffer::MouseUp);
+    QWidget* viewport = b_->widget()->viewport();
+    const QPoint at(45, 30);
+    const QPoint in_editor = viewport->mapTo(b_->widget(), at);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+    QCOMPARE(up.count(), 2);
+    QCOMPARE(up.at(0), QVariantList({2, 5, in_editor.x() * 15, in_editor.y() * 15}));
+    QCOMPARE(up.at(1), QVariantList({1, 2, in_editor.x() * 15, in_editor.y() * 15}));
+
+    QSignalSpy overwrite(b_, &EditorBuffer::OverwriteToggled);
+    b_->setText("abc");
+    b_->setSelStart(0);
+    QTest::keyClick(b_->widget(), Qt::Key_Insert);
+    QVERIFY(b_->overwriteMode());
+    QTest::keyClicks(b_->widget(), "X");
+    QCOMPARE(b_->Text(), QString("Xbc"));
+    QTest::keyClick(b_->widget(), Qt::Key_Insert);
+    QVERIFY(!b_->overwriteMode());
+    QTest::keyClicks(b_->widget(), "Y");
+    QCOMPARE(b_->Text(), QString("XYbc"));
+    QCOMPARE(overwrite.count(), 2);
+    QCOMPARE(overwrite.at(0).at(0).toBool(), true);
+    QCOMPARE(overwrite.at(1).at(0).toBool(), false);
+}
+
+// ---- displayed lines ----
+
+void TestEditorBuffer::line_from_char_no_wrap_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("line");
+    QTest::newRow("first character") << "ab\ncd\nef" << 0 << 0;
+    QTest::newRow("on the first break") << "ab\ncd\nef" << 2 << 0;
+    QTest::newRow("second line") << "ab\ncd\nef" << 3 << 1;
+    QTest::newRow("last character") << "ab\ncd\nef" << 7 << 2;
+    QTest::newRow("the end") << "ab\ncd\nef" << 8 << 2;
+    QTest::newRow("beyond the end") << "ab\ncd\nef" << 50 << 2;
+    QTest::newRow("negative") << "ab\ncd\nef" << -3 << 0;
+    QTest::newRow("empty lines") << "\n\n\nx" << 3 << 3;
+    QTest::newRow("after a trailing break") << "a\n" << 2 << 1;
+    QTest::newRow("empty text") << "" << 0 << 0;
+}
+
+void TestEditorBuffer::line_from_char_no_wrap() {
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    b_->setRightMargin(1440 * 40);
+    b_->setText(text);
+    QTEST(b_->GetLineFromChar(offset), "line");
+}
+
+void TestEditorBuffer::line_from_char_wraps_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("shown, 1 inch") << true << 1440;
+    QTest::newRow("shown, 2 inches") << true << 2880;
+    QTest::newRow("hidden, 1 inch") << false << 1440;
+    QTest::newRow("window width") << true << 0;
+}
+
+void TestEditorBuffer::line_from_char_wraps() {
+    QFETCH(bool, shown);
+    QFETCH(int, margin);
+    make(shown);
+    b_->setRightMargin(margin);
+    QCOMPARE(b_->RightMargin(), margin);
+    const QString para = QString("words that wrap around ").repeated(8);
+    // Long enough that Qt lays the end out only when asked.
+    b_->setText((para + "\n\nshort\n").repeated(20) + para);
+    QTextDocument* doc = b_->document();
+
+    const auto check_all = [&](const char* when) {
+        const int len = b_->length();
+        // Asked for first, before anything else has laid the text out.
+        const int at_end = b_->GetLineFromChar(len);
+        QCOMPARE(at_end, lines_above(doc, len));
+        // The paragraphs really wrap, or the test proves nothing.
+        QVERIFY(at_end > doc->blockCount());
+        for (int i = len; i >= 0; i -= 1 + i % 13) {
+            QVERIFY2(b_->GetLineFromChar(i) == lines_above(doc, i),
+                     qPrintable(QString("%1: offset %2").arg(when).arg(i)));
+        }
+    };
+    check_all("after Text");
+
+    // An edit in the first paragraph moves every later line.
+    b_->setSelStart(0);
+    b_->setSelText(para);
+    check_all("after an edit at the start");
+
+    // So do a narrower wrap and a larger base font.
+    b_->setRightMargin(margin == 0 ? 1440 : margin - 400);
+    check_all("after a new margin");
+    FontChoice big = b_->Font();
+    big.size = 16;
+    b_->setFont(big);
+    check_all("after a larger font");
+}
+
+// ---- the widget ----
+
+void TestEditorBuffer::selection_reaches_widget_when_shown() {
+    make(false);
+    b_->setText("abcdef");
+    b_->setSelStart(2);
+    b_->setSelLength(3);
+    host_->show();
+    QCOMPARE(b_->widget()->textCursor().selectionStart(), 2);
+    QCOMPARE(b_->widget()->textCursor().selectionEnd(), 5);
+
+    // The widget's own cursor moves are the selection from then on.
+    QSignalSpy sel_change(b_, &EditorBuffer::SelChange);
+    QTextCursor c = b_->widget()->textCursor();
+    c.setPosition(1);
+    b_->widget()->setTextCursor(c);
+    QCOMPARE(b_->SelStart(), 1);
+    QCOMPARE(b_->SelLength(), 0);
+    QCOMPARE(sel_change.count(), 1);
+
+    // Hidden again while a bulk operation runs, shown after it.
+    b_->setVisible(false);
+    b_->setSelStart(4);
+    b_->setSelText("XY");
+    QCOMPARE(b_->SelStart(), 6);
+    b_->setVisible(true);
+    QCOMPARE(b_->widget()->textCursor().position(), 6);
+    QCOMPARE(b_->widget()->toPlainText(), QString("abcdXYef"));
+}
+
+void TestEditorBuffer::sel_print() {
+    b_->setText("abcdef");
+    b_->setSelStart(2);
+    b_->setSelLength(2);
+    b_->setSelBold(true);
+    b_->setSelStart(2);
+    b_->setSelLength(3);
+    RecordingPrintJob job;
+    QVERIFY(b_->SelPrint(job));
+    QCOMPARE(job.prints, 1);
+    QCOMPARE(job.text, QString("cde"));
+    QVERIFY(job.first_bold);
+    job.answer = false;
+    QVERIFY(!b_->SelPrint(job));
+    QCOMPARE(b_->SelStart(), 2);
+    QCOMPARE(b_->SelLength(), 3);
+}
+
+void TestEditorBuffer::geometry_and_visibility() {
+    b_->setGeometryTwips(60, 90, 3000, 1500);
+    QCOMPARE(b_->widget()->geometry(), QRect(4, 6, 200, 100));
+    QCOMPARE(b_->Left(), 60);
+    QCOMPARE(b_->Top(), 90);
+    QCOMPARE(b_->Width(), 3000);
+    QCOMPARE(b_->Height(), 1500);
+    // Values that fall between pixels read back as given.
+    b_->setLeft(4);
+    b_->setWidth(3007);
+    QCOMPARE(b_->Left(), 4);
+    QCOMPARE(b_->Width(), 3007);
+    QCOMPARE(b_->widget()->geometry(), QRect(0, 6, 200, 100));
+    // A widget moved by other means reads in twips of its pixels.
+    b_->widget()->move(10, 6);
+    QCOMPARE(b_->Left(), 150);
+
+    QVERIFY(b_->isVisible());
+    b_->setVisible(false);
+    QVERIFY(!b_->isVisible());
+    QVERIFY(b_->widget()->isHidden());
+    b_->setVisible(true);
+    QVERIFY(b_->widget()->isVisible());
+    QCOMPARE(b_->widget()->objectName(), QString("RTB1"));
+    QVERIFY(b_->widget()->acceptRichText());
+}
+
+void TestEditorBuffer::twips_conversions_data() {
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("96") << 96.0;
+    QTest::newRow("120") << 120.0;
+    QTest::newRow("144") << 144.0;
+    QTest::newRow("72") << 72.0;
+}
+
+void TestEditorBuffer::twips_conversions() {
+    QFETCH(double, dpi);
+    QCOMPARE(EditorBuffer::twips_to_layout(1440, dpi), dpi);
+    QCOMPARE(EditorBuffer::layout_to_twips(dpi / 2, dpi), 720);
+    for (int twips : {0, 1, 7, 15, 360, 720, 1441, 10000, -360}) {
+        QCOMPARE(EditorBuffer::layout_to_twips(EditorBuffer::twips_to_layout(twips, dpi), dpi),
+                 twips);
+    }
+    make(false, dpi);
+    QCOMPARE(b_->twips_to_px(1440), qRound(dpi));
+    QCOMPARE(b_->px_to_twips(qRound(dpi)), 1440);
+}
+
+QTEST_MAIN(TestEditorBuffer)
+#include "test_editor_buffer.moc"
