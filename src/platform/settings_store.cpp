@@ -1,5 +1,8 @@
 #include "platform/settings_store.h"
 
+#include <QFile>
+#include <QMap>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -37,10 +40,88 @@ QString QtSettingsStore::get(const QString& key, const QString& fallback) {
 
 void QtSettingsStore::set(const QString& key, const QString& value) {
     settings_->setValue(key, value);
+    if (!written_.contains(key)) {
+        written_ << key;
+    }
 }
 
 void QtSettingsStore::flush() {
     settings_->sync();
+    if (settings_->status() == QSettings::NoError && !written_.isEmpty()) {
+        reorder_file();
+    }
+}
+
+void QtSettingsStore::reorder_file() {
+    QFile file(settings_->fileName());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    // Lines of the section, by key; everything else stays where it was.
+    const QByteArray header = "[" + kGroup.toUtf8() + "]";
+    QList<QByteArray> before;
+    QList<QByteArray> after;
+    QMap<QByteArray, QByteArray> section;
+    QList<QByteArray> section_order;
+    int state = 0;  // 0 before the section, 1 inside it, 2 after it
+    for (const QByteArray& line : lines) {
+        if (state == 1 && line.startsWith('[')) {
+            state = 2;
+        }
+        if (state == 1) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0) {
+                const QByteArray key = line.left(eq);
+                section.insert(key, line);
+                section_order << key;
+            } else if (!line.isEmpty()) {
+                after << line;
+            }
+            continue;
+        }
+        if (state == 0 && line.trimmed() == header) {
+            state = 1;
+            continue;
+        }
+        (state == 0 ? before : after) << line;
+    }
+    if (state == 0) {
+        return;
+    }
+    QByteArray out;
+    for (const QByteArray& line : before) {
+        if (!line.isEmpty()) {
+            out += line + "\n";
+        }
+    }
+    if (!out.isEmpty()) {
+        out += "\n";
+    }
+    out += header + "\n";
+    for (const QString& key : written_) {
+        const QByteArray k = key.toUtf8();
+        if (section.contains(k)) {
+            out += section.take(k) + "\n";
+        }
+    }
+    for (const QByteArray& key : section_order) {
+        if (section.contains(key)) {
+            out += section.take(key) + "\n";
+        }
+    }
+    QByteArray rest;
+    for (const QByteArray& line : after) {
+        rest += line + "\n";
+    }
+    if (!rest.trimmed().isEmpty()) {
+        out += "\n" + rest.trimmed() + "\n";
+    }
+    QSaveFile save(settings_->fileName());
+    if (save.open(QIODevice::WriteOnly) && save.write(out) == out.size()) {
+        save.commit();
+    }
 }
 
 }  // namespace kalvane

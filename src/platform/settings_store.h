@@ -2,6 +2,7 @@
 // The per-user store of preferences: text values by key in one section.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSettings;
@@ -28,7 +29,12 @@ public:
     void flush() override;
 
 private:
+    // QSettings sorts the keys of a section; rewrite the file so that they stand in the order
+    // the program wrote them, which is the order a person reading the file expects.
+    void reorder_file();
+
     std::unique_ptr<QSettings> settings_;
+    QStringList written_;
 };
 
 }  // namespace kalvane

@@ -11,6 +11,7 @@ class TestSettingsStore : public QObject {
     void values_survive_a_restart();
     void missing_key_gives_fallback();
     void keys_live_in_the_defaults_section();
+    void keys_stand_in_the_order_written();
 };
 
 void TestSettingsStore::values_survive_a_restart_data() {
@@ -78,6 +79,37 @@ void TestSettingsStore::keys_live_in_the_defaults_section() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     QVERIFY2(text.startsWith("[defaults]\nmditop=250"), text.constData());
+}
+
+void TestSettingsStore::keys_stand_in_the_order_written() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("kalvane.ini");
+    const QStringList keys = {"mditop", "NewDocAtStartup", "defbakcol", "initdir", "browser0",
+                              "recent0", "usertabs_ca0", "usertabs_tt0", "usertabs_ta0"};
+    const QStringList values = {"250", "True", "16777215", "\\", "", "/a, b;c.htm",
+                                "Caf\u00e9", " lead", "<A href=\"|\">`"};
+    {
+        QtSettingsStore store(ini);
+        for (int i = 0; i < keys.size(); ++i) {
+            store.set(keys[i], values[i]);
+        }
+        store.flush();
+    }
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList found;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) {
+            found << QString::fromUtf8(line.left(eq));
+        }
+    }
+    QCOMPARE(found, keys);
+    QtSettingsStore again(ini);
+    for (int i = 0; i < keys.size(); ++i) {
+        QCOMPARE(again.get(keys[i], "fallback"), values[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

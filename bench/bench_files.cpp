@@ -1,0 +1,104 @@
+// Opening, searching, undoing and saving large pages through the real frame.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "documents/editing.h"
+#include "platform/editor_buffer.h"
+#include "platform/file_system.h"
+#include "platform/qt_desktop.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+QByteArray make_page(qsizetype bytes) {
+    const QByteArray row =
+        "<tr><td class=\"c\">Caf\xc3\xa9 au lait</td><td><a href=\"page.htm\">link</a></td></tr>\r\n";
+    QByteArray page = "<html>\r\n<body>\r\n<table>\r\n";
+    page.reserve(bytes + row.size());
+    while (page.size() < bytes) {
+        page += row;
+    }
+    page += "</table>\r\n<p>needle at the end</p>\r\n</body>\r\n</html>\r\n";
+    return page;
+}
+
+double ms(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {
+    const QString path = dir.filePath(QStringLiteral("page%1.htm").arg(size));
+    const QByteArray page = make_page(size);
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(page);
+    }
+    QElapsedTimer t;
+    t.start();
+    m.open_document(path);
+    const double open_ms = ms(t);
+    std::printf("open %.1f ms\n", open_ms);
+    std::fflush(stdout);
+    kalvane::EditorBuffer& e = m.current_form()->editor();
+
+    t.restart();
+    const int found = e.Find(QStringLiteral("NEEDLE AT"), 0);
+    const double find_ms = ms(t);
+
+    t.restart();
+    for (int i = 0; i < 32; ++i) {
+        QElapsedTimer one;
+        one.start();
+        m.process_tag(QStringLiteral("<B>|</B>"));
+        std::printf("tag %d: %.1f ms\n", i, ms(one));
+        std::fflush(stdout);
+    }
+    const double tags_ms = ms(t);
+    qsizetype held = 0;
+    for (const kalvane::Child* c : m.documents()) {
+        held += c->undo_store.stored_chars();
+    }
+    t.restart();
+    m.editing().do_undo();
+    const double undo_ms = ms(t);
+
+    t.restart();
+    const bool saved = m.do_save();
+    const double save_ms = ms(t);
+    std::printf(
+        "%6.1f MB page: open %8.1f ms | Find %7.2f ms (at %d) | 32 tag commands %8.1f ms, "
+        "undo memory %.1f MB | one undo %8.1f ms | save %7.1f ms (%s)\n",
+        size / 1e6, open_ms, find_ms, found, tags_ms, held * 2 / 1e6, undo_ms, save_ms,
+        saved ? "ok" : "FAILED");
+    m.current_form()->datachanged = false;
+    m.do_close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(kalvane);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kalvane::QtDesktop desktop;
+    kalvane::LocalFileSystem fs;
+    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
+    kalvane::Main m(kalvane::Services{desktop, fs, store});
+    m.prefs.newdoc_at_startup = false;
+    m.show();
+    const qsizetype only = argc > 1 ? QByteArray(argv[1]).toLongLong() : 0;
+    if (only > 0) {
+        run(m, dir, only);
+        return 0;
+    }
+    run(m, dir, 5'000'000);
+    run(m, dir, 50'000'000);
+    return 0;
+}
