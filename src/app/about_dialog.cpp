@@ -13,6 +13,7 @@ namespace kalvane {
 
 AboutDialog::AboutDialog(Main& main, QWidget* parent) : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("AboutDlg"));
+    setProperty("HelpContextID", 124);
     setWindowTitle(QStringLiteral("About Kalvane"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

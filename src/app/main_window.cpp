@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QShortcut>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -59,10 +60,23 @@ Main::Main(Services services)
       tags_(std::make_unique<TagEngine>(*this)),
       palettes_(std::make_unique<Palettes>(*this, *tags_)) {
     setObjectName(QStringLiteral("Main"));
+    setProperty("HelpContextID", 0);
     setWindowTitle(QStringLiteral("Kalvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
     build_window();
     MenuBuilder(*this).build();
+
+    // F1 opens the help topic of the window in front, or the contents where it has none.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::ApplicationShortcut);
+    connect(f1, &QShortcut::activated, this, [this] {
+        QWidget* front = QApplication::activePopupWidget();
+        if (!front) {
+            front = QApplication::activeWindow();
+        }
+        const int topic = front ? front->property("HelpContextID").toInt() : 0;
+        Help_launch(topic > 0 ? topic : -1);
+    });
 
     float_menu_ = new FloatMenu(*tags_, *this, this);
     float_menu_->on_date_time = [this] { editing_->InsertDateTime(); };

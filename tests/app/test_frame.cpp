@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -180,11 +181,18 @@ private slots:
         Main& m = f.start();
         f.trigger("HelpTopics");
         QCOMPARE(f.desktop.help_topics, std::vector<int>{-1});
+        // F1 over a document, which has no topic of its own, opens the contents.
+        QTest::keyClick(f.current()->editor().widget(), Qt::Key_F1);
+        QCOMPARE(f.desktop.help_topics, (std::vector<int>{-1, -1}));
         f.trigger("About");
         auto* about = m.findChild<QWidget*>(QStringLiteral("AboutDlg"));
         QVERIFY(about && about->isVisible());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Kalvane"));
         QVERIFY(!about->isModal());
+        about->findChild<QPushButton*>(QStringLiteral("Help"))->click();
+        QCOMPARE(f.desktop.help_topics.back(), 124);
+        about->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        QVERIFY(!about->isVisible());
     }
 
     void window_arrangement() {
