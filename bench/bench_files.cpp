@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_window.h"
@@ -18,7 +19,8 @@ namespace {
 
 QByteArray make_page(qsizetype bytes) {
     const QByteArray row =
-        "<tr><td class=\"c\">Caf\xc3\xa9 au lait</td><td><a href=\"page.htm\">link</a></td></tr>\r\n";
+        "<tr><td class=\"c\">Caf\xc3\xa9 au lait</td><td><a "
+        "href=\"page.htm\">link</a></td></tr>\r\n";
     QByteArray page = "<html>\r\n<body>\r\n<table>\r\n";
     page.reserve(bytes + row.size());
     while (page.size() < bytes) {
@@ -72,11 +74,32 @@ void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {
     t.restart();
     const bool saved = m.do_save();
     const double save_ms = ms(t);
+
+    // What a user does next on the page: to the end and back, and typing near the top; each
+    // move updates the line shown in the status bar.
+    t.restart();
+    e.setSelStart(e.length());
+    const double to_end_ms = ms(t);
+    t.restart();
+    e.setSelStart(0);
+    const double to_top_ms = ms(t);
+    double typing_ms = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        e.setSelStart(20);
+        QElapsedTimer one;
+        one.start();
+        e.setSelText(QStringLiteral("x"));
+        typing_ms = std::min(typing_ms, ms(one));
+    }
     std::printf(
         "%6.1f MB page: open %8.1f ms | Find %7.2f ms (at %d) | 32 tag commands %8.1f ms, "
         "undo memory %.1f MB | one undo %8.1f ms | save %7.1f ms (%s)\n",
         size / 1e6, open_ms, find_ms, found, tags_ms, held * 2 / 1e6, undo_ms, save_ms,
         saved ? "ok" : "FAILED");
+    std::printf(
+        "%6.1f MB page: caret to the end %8.1f ms, back to the top %6.1f ms | typing a "
+        "character near the top %6.2f ms\n",
+        size / 1e6, to_end_ms, to_top_ms, typing_ms);
     m.current_form()->datachanged = false;
     m.do_close();
 }

@@ -1,11 +1,13 @@
 // Figures for EditorBuffer on a large page: Find against QTextDocument::find, writing the
-// whole text, the displayed line of a far offset, and formatting read one character at a time
-// as the conversions read it.
+// whole text, the displayed line of a far offset, formatting read one character at a time as
+// the conversions read it, and the bulk edits that run while the editor is hidden.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -42,7 +44,7 @@ QString page(qsizetype size) {
 
 void compare_find(EditorBuffer& b, const QString& what, int options) {
     int found = -2;
-    const double ours = best_ms(5, [&] { found = b.Find(what, 0, -1, options); });
+    const double ours = best_ms(20, [&] { found = b.Find(what, 0, -1, options); });
     QTextDocument::FindFlags flags;
     if (options & kMatchCase) {
         flags |= QTextDocument::FindCaseSensitively;
@@ -51,14 +53,56 @@ void compare_find(EditorBuffer& b, const QString& what, int options) {
         flags |= QTextDocument::FindWholeWords;
     }
     int qt_found = -2;
-    const double theirs = best_ms(3, [&] {
+    const double theirs = best_ms(5, [&] {
         const QTextCursor c = b.document()->find(what, 0, flags);
         qt_found = c.isNull() ? -1 : c.selectionStart();
     });
     std::printf(
-        "Find %-22s options %d: %9.3f ms (at %d)  QTextDocument::find %9.3f ms (at %d)  "
-        "ratio %6.0fx\n",
+        "  Find %-20s options %d: %7.3f ms (at %d)  QTextDocument::find %7.3f ms (at %d)"
+        "  ratio %4.0fx\n",
         qPrintable('"' + what + '"'), options, ours, found, theirs, qt_found, theirs / ours);
+}
+
+// Resident memory of the process in MB, where the system tells it.
+double resident_mb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
+    return -1;
+}
+
+// The displayed line of a far offset, the first time and again, and typing near the top.
+void lines_and_typing(EditorBuffer& b, const char* size) {
+    const int near_end = b.length() - 100;
+    int line = 0;
+    const double before = resident_mb();
+    const double first_ms = best_ms(1, [&] { line = b.GetLineFromChar(near_end); });
+    std::printf("%s: GetLineFromChar near the end, first call: %9.1f ms (line %d, +%.0f MB)\n",
+                size, first_ms, line, resident_mb() - before);
+    std::printf("%s: GetLineFromChar near the end, again:      %9.4f ms\n", size,
+                best_ms(5, [&] { line = b.GetLineFromChar(near_end); }));
+    std::printf("%s: typing one character at the top:          %9.2f ms\n", size, best_ms(5, [&] {
+                    b.setSelStart(10);
+                    b.setSelText(QStringLiteral("x"));
+                }));
+    std::printf("%s: GetLineFromChar at the top after that:    %9.4f ms\n", size,
+                best_ms(1, [&] { line = b.GetLineFromChar(12); }));
+    std::printf("%s: GetLineFromChar near the end after that:  %9.4f ms\n", size,
+                best_ms(1, [&] { line = b.GetLineFromChar(near_end); }));
+}
+
+void compare_finds(EditorBuffer& b) {
+    compare_find(b, QStringLiteral("zebra crossing"), 0);
+    compare_find(b, QStringLiteral("</body>"), 0);
+    compare_find(b, QStringLiteral("Zebra"), kMatchCase | kWholeWord);
+    compare_find(b, QStringLiteral("not in the page"), 0);
+    compare_find(b, QStringLiteral("not in the page"), kMatchCase);
 }
 
 }  // namespace
@@ -69,8 +113,12 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    EditorBuffer b(nullptr, 96);
+    QWidget window;
+    window.resize(800, 600);
+    EditorBuffer b(&window, 96);
+    b.setGeometryTwips(60, 60, 11000, 8000);
     b.setRightMargin(1440 * 6);
+    window.show();
 
     const QString five = page(4'800'000);
     const QString fifty = page(50'000'000);
@@ -78,39 +126,50 @@ int main(int argc, char** argv) {
 
     std::printf("setText  5 MB: %9.1f ms\n", best_ms(1, [&] { b.setText(five); }));
     std::printf("setText 50 MB: %9.1f ms\n", best_ms(1, [&] { b.setText(fifty); }));
+    lines_and_typing(b, "50 MB");
     std::printf("setText  5 MB: %9.1f ms (replacing 50 MB)\n",
                 best_ms(1, [&] { b.setText(five); }));
 
-    compare_find(b, QStringLiteral("zebra crossing"), 0);
-    compare_find(b, QStringLiteral("</body>"), 0);
-    compare_find(b, QStringLiteral("Zebra"), kMatchCase | kWholeWord);
-    compare_find(b, QStringLiteral("not in the page"), 0);
-    compare_find(b, QStringLiteral("not in the page"), kMatchCase);
-
+    // Qt lays the text out lazily: the first look far into it pays for the layout.
     const int near_end = b.length() - 100;
     int line = 0;
     const double first_ms = best_ms(1, [&] { line = b.GetLineFromChar(near_end); });
     std::printf("GetLineFromChar near the end, first call: %9.1f ms (line %d)\n", first_ms, line);
     std::printf("GetLineFromChar near the end, again:      %9.4f ms\n",
                 best_ms(5, [&] { line = b.GetLineFromChar(near_end); }));
-    b.setSelStart(near_end);
-    b.setSelText(QStringLiteral("typed "));
+
+    std::printf("Find, editor shown:\n");
+    compare_finds(b);
+    b.setVisible(false);
+    std::printf("Find, editor hidden (as Replace All and the conversions run):\n");
+    compare_finds(b);
+    b.setVisible(true);
+
+    std::printf("typing one character near the end: %9.2f ms\n", best_ms(5, [&] {
+                    b.setSelStart(near_end);
+                    b.setSelText(QStringLiteral("x"));
+                }));
     std::printf("GetLineFromChar after an edit there:      %9.4f ms\n",
                 best_ms(1, [&] { line = b.GetLineFromChar(near_end); }));
-    b.setSelStart(10);
-    b.setSelText(QStringLiteral("typed "));
+    std::printf("typing one character at the top:   %9.2f ms\n", best_ms(5, [&] {
+                    b.setSelStart(10);
+                    b.setSelText(QStringLiteral("x"));
+                }));
     std::printf("GetLineFromChar after an edit at the top: %9.4f ms\n",
                 best_ms(1, [&] { line = b.GetLineFromChar(near_end); }));
 
-    // Some formatting to read through, as pasted rich text would bring.
+    // The bulk part, hidden as the conversions and Replace All hide the editor.
+    b.setVisible(false);
     const int from = 2'000'000;
     const int count = 100'000;
-    for (int i = from; i < from + count; i += 50) {
-        b.setSelStart(i);
-        b.setSelLength(7);
-        b.setSelBold(true);
-    }
-    b.setVisible(false);  // as the conversions run
+    const double marks_ms = best_ms(1, [&] {
+        for (int i = from; i < from + count; i += 50) {
+            b.setSelStart(i);
+            b.setSelLength(7);
+            b.setSelBold(true);
+        }
+    });
+    std::printf("SelBold written on %d short runs: %9.1f ms\n", count / 50, marks_ms);
     int bold = 0;
     const double bold_ms = best_ms(1, [&] {
         for (int i = from; i < from + count; ++i) {
@@ -119,7 +178,7 @@ int main(int argc, char** argv) {
             bold += b.SelBold().value_or(false) ? 1 : 0;
         }
     });
-    std::printf("SelBold one character at a time over %d: %9.1f ms (%.2f us each, %d bold)\n",
+    std::printf("SelBold read one character at a time over %d: %9.1f ms (%.2f us each, %d bold)\n",
                 count, bold_ms, bold_ms * 1000 / count, bold);
     QString out;
     const double all_ms = best_ms(1, [&] {
@@ -139,5 +198,37 @@ int main(int argc, char** argv) {
     });
     std::printf("all eight readings and SelText per character over %d: %9.1f ms (%.2f us each)\n",
                 count, all_ms, all_ms * 1000 / count);
+
+    int replaced = 0;
+    const double replace_ms = best_ms(1, [&] {
+        for (int at = b.Find(QStringLiteral("another page"), 0); at >= 0 && replaced < 2000;
+             at = b.Find(QStringLiteral("another page"), at + 10)) {
+            b.setSelText(QStringLiteral("a second page"));
+            ++replaced;
+        }
+    });
+    std::printf("Find and SelText, %d replacements through the page: %9.1f ms\n", replaced,
+                replace_ms);
+
+    // What a conversion does at its end: the whole text back to the base font.
+    const FontChoice base = b.Font();
+    const double reset_ms = best_ms(1, [&] {
+        b.setSelStart(0);
+        b.setSelLength(b.length());
+        b.setFont(base);
+        b.setSelFontName(base.name);
+        b.setSelFontSize(base.size);
+        b.setSelAlignment(kAlignLeft);
+        b.setSelBold(base.bold);
+        b.setSelItalic(base.italic);
+        b.setSelUnderline(base.underline);
+        b.setSelStrikethru(base.strikethrough);
+    });
+    std::printf("base font over the whole page: %9.1f ms\n", reset_ms);
+    std::printf("showing the editor again, caret near the end: %9.1f ms\n", best_ms(1, [&] {
+                    b.setSelStart(near_end);
+                    b.setVisible(true);
+                    line = b.GetLineFromChar(near_end);
+                }));
     return 0;
 }

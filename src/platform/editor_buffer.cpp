@@ -1,6 +1,6 @@
 #include "platform/editor_buffer.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "platform/editor_widget.h"
+#include "platform/one_line_check.h"
 #include "platform/plain_text_mirror.h"
 #include "platform/text_search.h"
 
 namespace kalvane {
 namespace {
 
-// Every line-break form becomes the one "\n" the document stores: QTextCursor::insertText
-// would turn CR LF into two paragraph ends.
+// Every line-break form becomes the one "\n" that stands for a paragraph end, so that what is
+// written has the length the document stores (the caret after SelText depends on it).
 QString normalized_breaks(const QString& text) {
     if (!text.contains(u'\r')) {
         return text;
@@ -43,26 +44,18 @@ QFont font_of(const FontChoice& choice) {
     return font;
 }
 
-int lines_of(const QTextBlock& block) {
-    if (!block.isVisible()) {
-        return 0;
-    }
-    const QTextLayout* layout = block.layout();
-    return layout != nullptr ? std::max(1, layout->lineCount()) : 1;
-}
-
 }  // namespace
 
-// A stretch of characters with one character format: a fragment of a paragraph, or the
-// paragraph end on its own.
-struct FormatRun {
-    int start = 0;
-    int end = 0;
-    bool paragraph_end = false;
-    QTextCharFormat format;
-};
-
 struct EditorBuffer::State {
+    // A stretch of characters with one character format: a fragment of a paragraph, or the
+    // paragraph end on its own.
+    struct FormatRun {
+        int start = 0;
+        int end = 0;
+        bool paragraph_end = false;
+        QTextCharFormat format;
+    };
+
     QPointer<EditorWidget> widget;
     QTextDocument* doc = nullptr;
     FontChoice font;
@@ -71,6 +64,9 @@ struct EditorBuffer::State {
     // Nesting of the buffer's own operations; while above 0 the widget's signals are not
     // passed on, and the operation raises the notifications once at its end.
     int depth = 0;
+    // Set while the buffer changes formatting only, so that the plain text need not be
+    // compared again.
+    bool formatting_only = false;
     bool text_dirty = false;
     bool force_change = false;
     std::pair<int, int> last_selection{0, 0};
@@ -87,22 +83,31 @@ struct EditorBuffer::State {
     QTextBlock run_block;
     QTextBlock::iterator run_fragment;
 
-    // line_prefix[i]: displayed lines of the blocks before block i, known for
-    // i < line_prefix.size(); valid for the wrap width and base font it was counted with.
-    std::vector<int> line_prefix{0};
-    qreal lines_width = -1;
+    // Line counts. The document keeps a running total of its blocks' displayed lines
+    // (QTextBlock::firstLineNumber), in which a block that the layout has not reached since
+    // it last changed counts as one line. The blocks before lines_exact hold their true
+    // counts there, but for those in lines_dirty (sorted, disjoint, inclusive ranges of block
+    // numbers), which changed since. Valid for the wrap width (until the widget's relaidOut),
+    // document margin and base font they were counted with.
+    int lines_exact = 0;
+    std::vector<std::pair<int, int>> lines_dirty;
+    int block_count = 1;
+    qreal lines_margin = -1;
     QFont lines_font;
+    OneLineCheck one_line;
 
     // Twips last given for the geometry, returned while the widget keeps the matching pixels.
     int geometry_twips[4] = {0, 0, 0, 0};
 
     const FormatRun& run_at(int pos);
-    void forget_lines_from(int block_number) {
-        line_prefix.resize(std::min<size_t>(line_prefix.size(), size_t(block_number) + 1));
+    void note_lines_change(int from, int added);
+    void forget_lines() {
+        lines_exact = 0;
+        lines_dirty.clear();
     }
 };
 
-const FormatRun& EditorBuffer::State::run_at(int pos) {
+const EditorBuffer::State::FormatRun& EditorBuffer::State::run_at(int pos) {
     if (run_valid && pos >= run.start && pos < run.end) {
         return run;
     }
@@ -144,6 +149,64 @@ const FormatRun& EditorBuffer::State::run_at(int pos) {
     return run;
 }
 
+void EditorBuffer::State::note_lines_change(int from, int added) {
+    const int count = doc->blockCount();
+    const int diff = count - block_count;
+    block_count = count;
+    // The change replaced old blocks first..old_last by new blocks first..last.
+    const int first = doc->findBlock(from).blockNumber();
+    const int last =
+        doc->findBlock(std::min(from + added, doc->characterCount() - 1)).blockNumber();
+    if (first < 0 || last < first) {
+        forget_lines();
+        return;
+    }
+    if (first >= lines_exact) {
+        return;
+    }
+    const int old_last = last - diff;
+    if (old_last >= lines_exact) {
+        lines_exact = first;
+        while (!lines_dirty.empty() && lines_dirty.back().first >= first) {
+            lines_dirty.pop_back();
+        }
+        if (!lines_dirty.empty()) {
+            lines_dirty.back().second = std::min(lines_dirty.back().second, first - 1);
+        }
+        return;
+    }
+    // Inside the counted stretch: the blocks after the change keep their counts and move by
+    // diff; the changed ones join the dirty ranges.
+    std::vector<std::pair<int, int>> ranges;
+    ranges.reserve(lines_dirty.size() + 1);
+    std::pair<int, int> changed{first, last};
+    bool placed = false;
+    for (const auto& [a, b] : lines_dirty) {
+        if (b < first) {
+            ranges.emplace_back(a, b);
+        } else if (a > old_last) {
+            if (!placed) {
+                ranges.push_back(changed);
+                placed = true;
+            }
+            ranges.emplace_back(a + diff, b + diff);
+        } else {
+            changed.first = std::min(changed.first, a);
+            changed.second = std::max(changed.second, b > old_last ? b + diff : last);
+        }
+    }
+    if (!placed) {
+        ranges.push_back(changed);
+    }
+    lines_exact += diff;
+    if (ranges.size() > 64) {
+        // Edits scattered all over: counting again from the first is cheaper than tracking.
+        lines_exact = ranges.front().first;
+        ranges.clear();
+    }
+    lines_dirty = std::move(ranges);
+}
+
 class EditorBuffer::Operation {
   public:
     explicit Operation(EditorBuffer& buffer) : buffer_(buffer) {
@@ -175,13 +238,15 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
     state_->widget = edit_;
     state_->doc = doc;
     mirror_ = std::make_unique<PlainTextMirror>(*doc);
-    setFont(FontChoice{});
+    apply_font(FontChoice{});
 
     connect(doc, &QTextDocument::contentsChange, this, &EditorBuffer::on_contents_change);
     connect(doc, &QTextDocument::contentsChanged, this, &EditorBuffer::on_contents_changed);
-    connect(edit_, &QTextEdit::cursorPositionChanged, this, &EditorBuffer::on_widget_cursor_moved);
-    connect(edit_, &QTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
+    connect(edit_, &QPlainTextEdit::cursorPositionChanged, this,
+            &EditorBuffer::on_widget_cursor_moved);
+    connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
+    connect(edit_, &EditorWidget::relaidOut, this, &EditorBuffer::forget_line_counts);
     connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
     connect(edit_, &EditorWidget::overwriteToggled, this, &EditorBuffer::OverwriteToggled);
     connect(edit_, &EditorWidget::mouseReleased, this, [this](int button, int shift, QPoint pos) {
@@ -197,7 +262,7 @@ EditorBuffer::~EditorBuffer() {
     }
 }
 
-QTextEdit* EditorBuffer::widget() const {
+QPlainTextEdit* EditorBuffer::widget() const {
     return edit_;
 }
 
@@ -210,7 +275,10 @@ QTextDocument* EditorBuffer::document() const {
 void EditorBuffer::on_contents_change(int from, int removed, int added) {
     State& s = *state_;
     s.run_valid = false;
-    s.forget_lines_from(std::max(0, s.doc->findBlock(from).blockNumber()));
+    s.note_lines_change(from, added);
+    if (s.formatting_only && removed == added && length() == s.doc->characterCount() - 1) {
+        return;
+    }
     if (mirror_->update(from, removed, added)) {
         s.text_dirty = true;
     }
@@ -325,8 +393,14 @@ QString EditorBuffer::Text() const {
 void EditorBuffer::setText(const QString& text) {
     Operation op(*this);
     state_->force_change = true;
-    // setPlainText lets the layout follow lazily, which a cursor insertion would not.
-    state_->doc->setPlainText(normalized_breaks(text));
+    const QString plain = normalized_breaks(text);
+    mirror_->expect_whole(plain);
+    // The widget's own setPlainText leaves its caret at 0 and the layout to follow lazily; a
+    // cursor insertion would lay out all of the text at once, and so would moving the caret
+    // back from the end of it. The new text takes no formatting of its own.
+    edit_->setCurrentCharFormat(QTextCharFormat());
+    edit_->setPlainText(plain);
+    mirror_->expect_whole(QString());
     put(QTextCursor(state_->doc));
 }
 
@@ -365,7 +439,7 @@ QString EditorBuffer::SelText() const {
     const QString& text = mirror_->text();
     const int start = c.selectionStart();
     const int end = std::min(c.selectionEnd(), int(text.size()));
-    if (start >= end) {
+    if (start >= end || (end - start == 1 && text[start] == u'\n')) {
         return QString();
     }
     return text.mid(start, end - start);
@@ -392,7 +466,7 @@ int EditorBuffer::Find(const QString& what, int start, int end, int options) {
     TextSearch how;
     how.match_case = (options & kMatchCase) != 0;
     how.whole_word = (options & kWholeWord) != 0;
-    const qsizetype found = find_text(text, needle, std::max(start, 0), end, how);
+    const qsizetype found = find_text(text, mirror_->keys(), needle, std::max(start, 0), end, how);
     if (found < 0) {
         return -1;
     }
@@ -457,7 +531,7 @@ std::optional<T> EditorBuffer::read_format(Get get) const {
     for (const bool with_breaks : {false, true}) {
         std::optional<T> value;
         for (int pos = start; pos < end;) {
-            const FormatRun& run = s.run_at(pos);
+            const State::FormatRun& run = s.run_at(pos);
             pos = std::min(run.end, end);
             if (run.paragraph_end && !with_breaks) {
                 continue;
@@ -554,7 +628,9 @@ void EditorBuffer::merge_char_format(const QTextCharFormat& format) {
     Operation op(*this);
     QTextCursor c = current();
     // Without a selection this sets the format that typing at the caret uses.
+    state_->formatting_only = true;
     c.mergeCharFormat(format);
+    state_->formatting_only = false;
     put(c);
 }
 
@@ -635,7 +711,9 @@ void EditorBuffer::setSelAlignment(int alignment) {
                                                : Qt::AlignLeft);
     Operation op(*this);
     QTextCursor c = current();
+    state_->formatting_only = true;
     c.mergeBlockFormat(f);
+    state_->formatting_only = false;
     put(c);
 }
 
@@ -653,6 +731,15 @@ FontChoice EditorBuffer::Font() const {
 
 void EditorBuffer::setFont(const FontChoice& font) {
     State& s = *state_;
+    // Every change of the base font lays the whole text out again.
+    if (font == s.font && s.doc->defaultFont() == s.base && edit_->font() == s.base) {
+        return;
+    }
+    apply_font(font);
+}
+
+void EditorBuffer::apply_font(const FontChoice& font) {
+    State& s = *state_;
     s.font = font;
     s.base = font_of(font);
     edit_->setFont(s.base);
@@ -665,54 +752,79 @@ int EditorBuffer::RightMargin() const {
 }
 
 void EditorBuffer::setRightMargin(int twips) {
+    const int px = twips > 0 ? std::max(1, twips_to_px(twips)) : 0;
     right_margin_ = twips;
-    if (twips > 0) {
-        edit_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-        edit_->setLineWrapColumnOrWidth(std::max(1, twips_to_px(twips)));
-    } else {
-        edit_->setLineWrapMode(QTextEdit::WidgetWidth);
-    }
-    forget_line_counts();
+    // A new wrap width lays every paragraph out again (and says so through relaidOut).
+    edit_->set_wrap_width(px);
 }
 
 void EditorBuffer::forget_line_counts() {
-    state_->line_prefix.assign(1, 0);
-    state_->lines_width = -1;
+    state_->forget_lines();
 }
 
 int EditorBuffer::GetLineFromChar(int offset) const {
     State& s = *state_;
     QTextDocument* doc = s.doc;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
     offset = std::clamp(offset, 0, length());
     const QTextBlock block = doc->findBlock(offset);
-    if (!block.isValid()) {
+    if (!block.isValid() || layout == nullptr) {
         return 0;
     }
-    // The layout is built lazily; asking for a block's rectangle lays out every block up to
-    // it, so the line counts read below are those on screen.
-    doc->documentLayout()->blockBoundingRect(block);
-    if (doc->textWidth() != s.lines_width || doc->defaultFont() != s.lines_font) {
-        s.line_prefix.assign(1, 0);
-        s.lines_width = doc->textWidth();
+    if (doc->documentMargin() != s.lines_margin || doc->defaultFont() != s.lines_font) {
+        s.forget_lines();
+        s.lines_margin = doc->documentMargin();
         s.lines_font = doc->defaultFont();
     }
-    const int number = block.blockNumber();
-    std::vector<int>& prefix = s.line_prefix;
-    if (int(prefix.size()) <= number) {
-        QTextBlock b = doc->findBlockByNumber(int(prefix.size()) - 1);
-        prefix.reserve(size_t(number) + 1);
-        while (int(prefix.size()) <= number && b.isValid()) {
-            prefix.push_back(prefix.back() + lines_of(b));
-            b = b.next();
+    const QTextOption option = doc->defaultTextOption();
+    const int width = edit_->layout_width();
+    qreal line_width = width > 0 ? width - 2 * doc->documentMargin() : 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators) {
+        line_width = 1e-6;  // room the check does not know of: lay everything out
+    }
+    s.one_line.set_line(line_width, option.tabs().isEmpty() ? option.tabStopDistance() : 0,
+                        layout->paintDevice());
+    const QString& text = mirror_->text();
+    // Puts a block's true line count into the document's total: a count of one that the
+    // check confirms stands; anything else takes the layout.
+    const auto count = [&](const QTextBlock& b) {
+        if (b.lineCount() == 1 &&
+            s.one_line.fits(b, QStringView(text).sliced(b.position(), b.length() - 1))) {
+            return;
         }
+        layout->ensureBlockLayout(b);
+    };
+
+    const int number = block.blockNumber();
+    // The changed blocks up to this one; what lies beyond waits for a question about it.
+    while (!s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
+        auto& [first, last] = s.lines_dirty.front();
+        const int upto = std::min(last, number);
+        QTextBlock b = doc->findBlockByNumber(first);
+        for (int n = first; n <= upto && b.isValid(); ++n, b = b.next()) {
+            count(b);
+        }
+        if (upto < last) {
+            first = upto + 1;
+            break;
+        }
+        s.lines_dirty.erase(s.lines_dirty.begin());
+    }
+    if (s.lines_exact <= number) {
+        QTextBlock b = doc->findBlockByNumber(s.lines_exact);
+        for (int n = s.lines_exact; n <= number && b.isValid(); ++n, b = b.next()) {
+            count(b);
+        }
+        s.lines_exact = number + 1;
     }
     int within = 0;
-    const QTextLayout* layout = block.layout();
-    if (layout != nullptr && layout->lineCount() > 0) {
-        const QTextLine line = layout->lineForTextPosition(offset - block.position());
-        within = line.isValid() ? line.lineNumber() : layout->lineCount() - 1;
+    if (block.isVisible() && block.lineCount() > 1) {
+        layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        const QTextLine line = lines->lineForTextPosition(offset - block.position());
+        within = line.isValid() ? line.lineNumber() : lines->lineCount() - 1;
     }
-    return prefix[size_t(number)] + within;
+    return block.firstLineNumber() + within;
 }
 
 // ---- printing, focus, visibility, geometry ----
@@ -793,6 +905,8 @@ void EditorBuffer::setGeometryTwips(int left, int top, int width, int height) {
     state_->geometry_twips[3] = height;
     edit_->setGeometry(twips_to_px(left), twips_to_px(top), twips_to_px(width),
                        twips_to_px(height));
+    // A hidden widget hears of its new size only when it shows; the wrap must follow now.
+    edit_->fit_text_area();
 }
 
 void EditorBuffer::setLeft(int twips) {

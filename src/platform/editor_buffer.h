@@ -5,6 +5,7 @@
 // SelText, ...), which every other part of the program uses.
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTextCursor>
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 class QTextCharFormat;
 class QTextDocument;
-class QTextEdit;
 class QWidget;
 
 namespace kalvane {
@@ -37,7 +37,9 @@ class EditorBuffer : public QObject {
     explicit EditorBuffer(QWidget* parent, double dpi);
     ~EditorBuffer() override;
 
-    QTextEdit* widget() const;
+    // The widget, for layout and focus. Its textCursor() lags behind while the widget is
+    // hidden; read and set the selection through the buffer (cursor(), setCursor()).
+    QPlainTextEdit* widget() const;
 
     QString Text() const;
     void setText(const QString& text);
@@ -47,7 +49,12 @@ class EditorBuffer : public QObject {
     void setSelStart(int offset);
     int SelLength() const;
     void setSelLength(int length);
+    // A selection at or beyond the end of the text, and a selection of one line break alone,
+    // read as "" (callers find line ends that way); a line break within a longer selection
+    // reads as "\n".
     QString SelText() const;
+    // Replaces the selection (CR LF, CR and LF each make one line break) and leaves the caret
+    // after the text, nothing selected.
     void setSelText(const QString& text);
 
     // Rich content in RTF.
@@ -56,10 +63,16 @@ class EditorBuffer : public QObject {
 
     // Offset of the first match in [start, end) (end -1: to the end), or -1; a match becomes
     // the selection.
+    // A lone CR, or CR LF, in what stands for a line break.
     int Find(const QString& what, int start = 0, int end = -1, int options = 0);
+    // Forward: the end of the selection moves over the run of characters in set (not in set
+    // with negate) that begins there; backward: the start moves back over the run that ends
+    // just before it. A CR in set stands for the line break.
     void Span(const QString& set, bool forward, bool negate);
 
-    // Formatting of the selection; nullopt means mixed.
+    // Formatting of the selection; nullopt means mixed. Line breaks inside a longer selection
+    // are left out of the comparison; a caret reads the format that typing there would use.
+    // What a character's format leaves unset reads as the base font's value.
     std::optional<bool> SelBold() const;
     void setSelBold(bool on);
     std::optional<bool> SelItalic() const;
@@ -75,13 +88,18 @@ class EditorBuffer : public QObject {
     std::optional<std::uint32_t> SelColor() const;  // 0x00BBGGRR; no colour of its own: 0
     std::optional<int> SelAlignment() const;
     void setSelAlignment(int alignment);
-    int SelIndent() const;  // twips
+    // Left indent (left margin plus indent levels) of the paragraph holding SelStart, in twips.
+    int SelIndent() const;
 
     FontChoice Font() const;
     void setFont(const FontChoice& font);
 
-    int RightMargin() const;  // twips
+    // Wrap width in twips; 0 wraps at the editor's width.
+    int RightMargin() const;
     void setRightMargin(int twips);
+    // 0-based displayed line, after wrapping, of the character at offset (clamped to the text).
+    // The first call far into a freshly written text lays the paragraphs out up to there;
+    // later calls lay out only what changed since.
     int GetLineFromChar(int offset) const;
 
     // Prints the selected content with its formatting into job.
@@ -127,11 +145,16 @@ class EditorBuffer : public QObject {
     void apply_edit(const std::function<void(QTextCursor&)>& edit);
 
   signals:
+    // The characters changed: typing, deleting, dropping, or a write of Text, SelText or
+    // SelRTF; once per write. A change of formatting alone does not count.
     void Change();
+    // The caret or the selection moved, or the characters changed.
     void SelChange();
     void GotFocus();
-    // button 1 left, 2 right; x, y in twips from the editor's top-left corner.
+    // button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x, y in twips from the
+    // editor's top-left corner.
     void MouseUp(int button, int shift, int x, int y);
+    // The Insert key switched between inserting and overwriting.
     void OverwriteToggled(bool overwrite);
 
   private:
@@ -152,6 +175,7 @@ class EditorBuffer : public QObject {
     template <class T, class Get>
     std::optional<T> read_format(Get get) const;
     void forget_line_counts();
+    void apply_font(const FontChoice& font);
 
     EditorWidget* edit_;
     std::unique_ptr<PlainTextMirror> mirror_;

@@ -12,6 +12,8 @@ void EditorBuffer::setSelRTF(const QByteArray& rtf) {
     apply_edit([&rtf, dpi](QTextCursor& c) { rtf_insert(rtf, c, dpi); });
 }
 
-QByteArray EditorBuffer::TextRTF() const { return rtf_from_document(*document(), dpi_); }
+QByteArray EditorBuffer::TextRTF() const {
+    return rtf_from_document(*document(), dpi_);
+}
 
 }  // namespace kalvane

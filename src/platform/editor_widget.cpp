@@ -5,16 +5,50 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "platform/rich_mime.h"
 
 namespace kalvane {
 
-EditorWidget::EditorWidget(QWidget* parent) : QTextEdit(parent) {
+EditorWidget::EditorWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("RTB1"));
-    setAcceptRichText(true);
+}
+
+void EditorWidget::set_wrap_width(int px) {
+    wrap_px_ = std::max(0, px);
+    fit_text_area();
+}
+
+void EditorWidget::fit_text_area() {
+    if (fitting_) {
+        return;  // the margins below resize the text area, which comes back here
+    }
+    fitting_ = true;
+    // The widget wraps at the width of its text area, so a narrower wrap is a text area
+    // narrowed by a margin on the right. Setting the margins lays the scroll bars and the
+    // text area out for the widget's present size, shown or not.
+    const QMargins old = viewportMargins();
+    setViewportMargins(old);
+    const int natural = viewport()->width() + old.right();
+    const int right = wrap_px_ > 0 ? std::max(0, natural - wrap_px_) : 0;
+    if (right != old.right()) {
+        setViewportMargins(0, 0, right, 0);
+    }
+    fitting_ = false;
+    const int width = viewport()->width();
+    if (width != laid_out_width_) {
+        laid_out_width_ = width;
+        // The base lays every paragraph out again for a width that differs from the old one.
+        QResizeEvent e(viewport()->size(), QSize(-1, -1));
+        QPlainTextEdit::resizeEvent(&e);
+        emit relaidOut();
+    }
 }
 
 bool EditorWidget::event(QEvent* e) {
-    // QTextEdit claims these keys before any shortcut sees them; leaving them unclaimed lets a
+    // The editor claims these keys before any shortcut sees them; leaving them unclaimed lets a
     // menu command bound to them run instead. Without such a command the key still reaches
     // the editor as an ordinary key press.
     if (e->type() == QEvent::ShortcutOverride) {
@@ -26,16 +60,16 @@ bool EditorWidget::event(QEvent* e) {
             return false;
         }
     }
-    return QTextEdit::event(e);
+    return QPlainTextEdit::event(e);
 }
 
 void EditorWidget::focusInEvent(QFocusEvent* e) {
-    QTextEdit::focusInEvent(e);
+    QPlainTextEdit::focusInEvent(e);
     emit focusGained();
 }
 
 void EditorWidget::mouseReleaseEvent(QMouseEvent* e) {
-    QTextEdit::mouseReleaseEvent(e);
+    QPlainTextEdit::mouseReleaseEvent(e);
     int button = 0;
     switch (e->button()) {
         case Qt::LeftButton:
@@ -72,21 +106,44 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
         emit overwriteToggled(overwriteMode());
         return;
     }
-    QTextEdit::keyPressEvent(e);
+    QPlainTextEdit::keyPressEvent(e);
 }
 
 void EditorWidget::showEvent(QShowEvent* e) {
-    QTextEdit::showEvent(e);
+    // First, so that the layout and the selection are in place before the widget shows them.
     emit shown();
+    QPlainTextEdit::showEvent(e);
 }
 
 void EditorWidget::resizeEvent(QResizeEvent* e) {
-    QTextEdit::resizeEvent(e);
+    // Both the widget's and the text area's resizes arrive here. The base would lay out every
+    // paragraph again whenever the event's width changed, even where the text area kept its
+    // width; fit_text_area() does that when it is due, and the base is left the scroll bars.
+    fit_text_area();
+    QResizeEvent same_width(e->size(), QSize(e->size().width(), e->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&same_width);
     emit resized();
 }
 
 void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
+}
+
+bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const {
+    return !dropped_local_files(source).isEmpty() || can_insert_rich_mime(source);
+}
+
+void EditorWidget::insertFromMimeData(const QMimeData* source) {
+    const QStringList files = dropped_local_files(source);
+    if (!files.isEmpty()) {
+        emit filesDropped(files);
+        return;
+    }
+    QTextCursor c = textCursor();
+    if (insert_rich_mime(source, c, screen_layout_dpi())) {
+        setTextCursor(c);
+        ensureCursorVisible();
+    }
 }
 
 }  // namespace kalvane

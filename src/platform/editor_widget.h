@@ -1,17 +1,31 @@
 #pragma once
-// The rich-text editor widget RTB1 behind EditorBuffer: a QTextEdit that reports focus, mouse
-// releases, showing and resizing, toggles overwrite mode on the Insert key, and leaves the
-// editing shortcuts (undo, cut, copy, paste, select all) to the program's own commands when
-// the window binds them.
+// The editor widget RTB1 behind EditorBuffer: a QPlainTextEdit, whose layout works paragraph by
+// paragraph, so that an edit lays out only what it touched however long the page is. Character
+// formats show; paragraph formats are kept in the document without being drawn. The widget
+// reports focus, mouse releases, showing and resizing, toggles overwrite mode on the Insert
+// key, leaves the editing shortcuts (undo, cut, copy, paste, select all) to the program's own
+// commands when the window binds them, and wraps lines at a width of its own.
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
 
 namespace kalvane {
 
-class EditorWidget : public QTextEdit {
+class EditorWidget : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit EditorWidget(QWidget* parent);
+
+    // Lines wrap this many pixels from the text area's left edge; 0 (or a width the editor
+    // does not have) wraps at the editor's width.
+    void set_wrap_width(int px);
+    int wrap_width() const { return wrap_px_; }
+    // The width the paragraphs are laid out at, the text area's; 0 or less: not yet laid out
+    // at any, so that lines do not wrap.
+    int layout_width() const { return laid_out_width_; }
+    // Brings the text area and the wrap in line with the widget's size, also while the widget
+    // is hidden (a hidden widget gets its resize events only when it shows).
+    void fit_text_area();
 
   signals:
     void focusGained();
@@ -21,6 +35,11 @@ class EditorWidget : public QTextEdit {
     void overwriteToggled(bool overwrite);
     void shown();
     void resized();
+    // Every paragraph is to be laid out again at a new width: line counts taken before are
+    // void.
+    void relaidOut();
+    // Local files dropped from a file manager: they are for opening, not inserted as text.
+    void filesDropped(QStringList paths);
 
   protected:
     bool event(QEvent* e) override;
@@ -31,6 +50,15 @@ class EditorWidget : public QTextEdit {
     void resizeEvent(QResizeEvent* e) override;
     // The program shows its own popup on the right button's release.
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Paste by the editor's own keys and drops take rich content (see rich_mime.h).
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+  private:
+    int wrap_px_ = 0;
+    // Text-area width the paragraphs were last laid out at; -1 before the first layout.
+    int laid_out_width_ = -1;
+    bool fitting_ = false;
 };
 
 }  // namespace kalvane

@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "platform/text_search.h"
+
 namespace kalvane {
 namespace {
 
@@ -22,6 +24,20 @@ constexpr int kShortRead = 64;
 
 PlainTextMirror::PlainTextMirror(const QTextDocument& doc) : doc_(doc) {
     rebuild();
+}
+
+QString PlainTextMirror::as_inserted(const QString& text) {
+    const auto first = std::find_if(text.begin(), text.end(), is_break);
+    if (first == text.end()) {
+        return text;
+    }
+    QString out = text;
+    std::replace_if(out.begin() + (first - text.begin()), out.end(), is_break, QChar(u'\n'));
+    return out;
+}
+
+void PlainTextMirror::expect_whole(const QString& text) {
+    expected_ = as_inserted(text);
 }
 
 QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
@@ -61,6 +77,7 @@ bool PlainTextMirror::rebuild() {
         return false;
     }
     text_ = std::move(fresh);
+    keys_ = fold_keys(text_);
     return true;
 }
 
@@ -78,11 +95,19 @@ bool PlainTextMirror::update(int from, int removed, int added) {
     if (put < 0 || from + put > new_length) {
         return rebuild();
     }
-    const QString fresh = read(doc_, from, from + put);
+    QString fresh;
+    if (from == 0 && gone == old_length && put == expected_.size()) {
+        // The insertion that was announced; the clearing before it does not match.
+        fresh = std::move(expected_);
+        expected_ = QString();
+    } else {
+        fresh = read(doc_, from, from + put);
+    }
     if (gone == put && QStringView(text_).sliced(from, gone) == fresh) {
         return false;
     }
     text_.replace(from, gone, fresh);
+    keys_.replace(from, gone, fold_keys(fresh));
     return true;
 }
 

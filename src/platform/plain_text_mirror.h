@@ -5,6 +5,7 @@
 // (paragraph ends, line separators, frame boundaries) are one "\n" each, one offset as in the
 // document.
 
+#include <QByteArray>
 #include <QString>
 
 class QTextDocument;
@@ -16,6 +17,8 @@ class PlainTextMirror {
     explicit PlainTextMirror(const QTextDocument& doc);
 
     const QString& text() const { return text_; }
+    // fold_keys(text()), for searching.
+    const QByteArray& keys() const { return keys_; }
 
     // Takes in a change that the document reported through contentsChange. The reported
     // lengths may count the document's final paragraph end, which the mirror does not hold.
@@ -25,12 +28,22 @@ class PlainTextMirror {
     // Reads the whole document again; returns whether that changed the mirror.
     bool rebuild();
 
+    // Announces that the next change replaces the whole document by inserting text (each line
+    // break already one "\n"), so that the mirror can take the text as it is instead of
+    // reading it back. An empty QString withdraws the announcement.
+    void expect_whole(const QString& text);
+
+    // What the mirror holds after text was inserted as plain text into an empty document.
+    static QString as_inserted(const QString& text);
+
     // The document's characters in [from, to), line breaks as "\n".
     static QString read(const QTextDocument& doc, int from, int to);
 
   private:
     const QTextDocument& doc_;
     QString text_;
+    QByteArray keys_;
+    QString expected_;
 };
 
 }  // namespace kalvane

@@ -18,7 +18,7 @@ int code_page_of_charset(int charset);
 // Decodes bytes in one code page. The common single-byte pages are built in; the others go
 // through the platform's converters, and unknown ones read as windows-1252.
 class CodePageDecoder {
-public:
+  public:
     explicit CodePageDecoder(int code_page);
     ~CodePageDecoder();
     CodePageDecoder(const CodePageDecoder&) = delete;
@@ -29,7 +29,7 @@ public:
     // the end of the chunk read as U+FFFD.
     void decode(const char* bytes, qsizetype size, QString& out);
 
-private:
+  private:
     struct Converter;
     int code_page_;
     const char16_t* table_ = nullptr;  // 128 entries for 0x80-0xFF

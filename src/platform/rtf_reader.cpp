@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -88,32 +87,32 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
     static const auto* table = [] {
         auto* t = new std::unordered_map<std::string_view, KwInfo>;
         for (std::string_view w :
-             {"info",        "stylesheet",  "pict",          "object",
-              "header",      "headerl",     "headerr",       "headerf",
-              "footer",      "footerl",     "footerr",       "footerf",
-              "footnote",    "annotation",  "atnid",         "atnauthor",
-              "atndate",     "atnicn",      "atnparent",     "atnref",
-              "atntime",     "atrfend",     "atrfstart",     "author",
-              "buptim",      "category",    "comment",       "company",
-              "creatim",     "doccomm",     "keywords",      "manager",
-              "nextfile",    "operator",    "printim",       "revtim",
-              "subject",     "title",       "hlinkbase",     "template",
-              "fldinst",     "xe",          "tc",            "txe",
-              "rxe",         "pn",          "pntext",        "listtext",
-              "nonshppict",  "do",          "listtable",     "listoverridetable",
-              "revtbl",      "rsidtbl",     "filetbl",       "colorschememapping",
-              "themedata",   "datastore",   "latentstyles",  "xmlnstbl",
-              "ftnsep",      "ftnsepc",     "ftncn",         "aftnsep",
-              "aftnsepc",    "aftncn",      "private",       "pgdsctbl",
-              "bkmkstart",   "bkmkend",     "generator",     "userprops",
-              "docvar",      "objdata",     "picprop",       "shpinst",
-              "shptxt",      "background",  "protusertbl",   "wgrffmtfilter",
-              "fldtype",     "blipuid",     "password",      "passwordhash",
-              "mmathPr",     "oldcprops",   "oldpprops",     "oldtprops",
-              "oldsprops",   "sp",          "sn",            "sv",
-              "pgp",         "ud",          "mmath",         "fchars",
-              "lchars",      "pnseclvl",    "listpicture",   "ebcstart",
-              "ebcend",      "formfield",   "datafield",     "htmltag",
+             {"info",        "stylesheet", "pict",         "object",
+              "header",      "headerl",    "headerr",      "headerf",
+              "footer",      "footerl",    "footerr",      "footerf",
+              "footnote",    "annotation", "atnid",        "atnauthor",
+              "atndate",     "atnicn",     "atnparent",    "atnref",
+              "atntime",     "atrfend",    "atrfstart",    "author",
+              "buptim",      "category",   "comment",      "company",
+              "creatim",     "doccomm",    "keywords",     "manager",
+              "nextfile",    "operator",   "printim",      "revtim",
+              "subject",     "title",      "hlinkbase",    "template",
+              "fldinst",     "xe",         "tc",           "txe",
+              "rxe",         "pn",         "pntext",       "listtext",
+              "nonshppict",  "do",         "listtable",    "listoverridetable",
+              "revtbl",      "rsidtbl",    "filetbl",      "colorschememapping",
+              "themedata",   "datastore",  "latentstyles", "xmlnstbl",
+              "ftnsep",      "ftnsepc",    "ftncn",        "aftnsep",
+              "aftnsepc",    "aftncn",     "private",      "pgdsctbl",
+              "bkmkstart",   "bkmkend",    "generator",    "userprops",
+              "docvar",      "objdata",    "picprop",      "shpinst",
+              "shptxt",      "background", "protusertbl",  "wgrffmtfilter",
+              "fldtype",     "blipuid",    "password",     "passwordhash",
+              "mmathPr",     "oldcprops",  "oldpprops",    "oldtprops",
+              "oldsprops",   "sp",         "sn",           "sv",
+              "pgp",         "ud",         "mmath",        "fchars",
+              "lchars",      "pnseclvl",   "listpicture",  "ebcstart",
+              "ebcend",      "formfield",  "datafield",    "htmltag",
               "nonesttables"}) {
             t->emplace(w, KwInfo{Kw::kSkipDest});
         }
@@ -187,11 +186,11 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
             t->emplace(w, KwInfo{kw});
         }
         const std::pair<std::string_view, char16_t> chars[] = {
-            {"tab", u'\t'},         {"emdash", u'\u2014'},    {"endash", u'\u2013'},
-            {"emspace", u'\u2003'}, {"enspace", u'\u2002'},   {"qmspace", u'\u2005'},
-            {"bullet", u'\u2022'},  {"lquote", u'\u2018'},    {"rquote", u'\u2019'},
+            {"tab", u'\t'},           {"emdash", u'\u2014'},    {"endash", u'\u2013'},
+            {"emspace", u'\u2003'},   {"enspace", u'\u2002'},   {"qmspace", u'\u2005'},
+            {"bullet", u'\u2022'},    {"lquote", u'\u2018'},    {"rquote", u'\u2019'},
             {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'}, {"zwj", u'\u200D'},
-            {"zwnj", u'\u200C'},    {"ltrmark", u'\u200E'},   {"rtlmark", u'\u200F'},
+            {"zwnj", u'\u200C'},      {"ltrmark", u'\u200E'},   {"rtlmark", u'\u200F'},
             {"zwbo", u'\u200B'},
         };
         for (const auto& [w, c] : chars) {
@@ -242,7 +241,9 @@ struct ColorEntry {
     int blue = 0;
 };
 
-int clamp(std::int32_t v, int lo, int hi) { return std::clamp<std::int32_t>(v, lo, hi); }
+int clamp(std::int32_t v, int lo, int hi) {
+    return std::clamp<std::int32_t>(v, lo, hi);
+}
 
 bool is_dropped_char(char32_t c) {
     // Characters that would split blocks or stand for objects in a QTextDocument.
@@ -251,11 +252,10 @@ bool is_dropped_char(char32_t c) {
 
 // The document side: runs of text of one formatting, paragraph formats on their blocks.
 class Sink {
-public:
+  public:
     Sink(QTextCursor& cursor, double dpi, const std::unordered_map<int, FontEntry>& fonts,
          const std::vector<ColorEntry>& colors, const int& default_font)
-        : cursor_(cursor), dpi_(dpi), fonts_(fonts), colors_(colors),
-          default_font_(default_font) {}
+        : cursor_(cursor), dpi_(dpi), fonts_(fonts), colors_(colors), default_font_(default_font) {}
 
     void append(const CharState& ch, QStringView text) {
         if (!have_run_ || !(ch == run_state_)) {
@@ -324,7 +324,14 @@ public:
     bool produced() const { return produced_; }
     void mark_produced() { produced_ = true; }
 
-private:
+    // A font or colour table is being read: formats made from the old tables are stale.
+    void forget_formats() {
+        flush();
+        formats_.clear();
+        have_run_ = false;
+    }
+
+  private:
     QTextCharFormat format_of(const CharState& ch) {
         for (const auto& [state, format] : formats_) {
             if (state == ch) {
@@ -372,17 +379,16 @@ private:
 };
 
 class Reader {
-public:
-    Reader(const QByteArray& rtf, QTextCursor& cursor, double dpi)
-        : tokens_(rtf.constData(), rtf.size()),
-          sink_(cursor, dpi, fonts_, colors_, default_font_) {
+  public:
+    Reader(QByteArrayView rtf, QTextCursor& cursor, double dpi)
+        : tokens_(rtf.constData(), rtf.size()), sink_(cursor, dpi, fonts_, colors_, default_font_) {
         stack_.reserve(64);
         stack_.emplace_back();
     }
 
     void run();
 
-private:
+  private:
     GroupState& state() { return stack_.back(); }
 
     void group_start();
@@ -396,6 +402,8 @@ private:
     void before_output();
     void output(QStringView s);
     void output_char(char32_t c);
+    // \par (paragraph_mark), \line and the other breaks.
+    void line_break(bool paragraph_mark);
     void flush_bytes();
     CodePageDecoder& decoder(int code_page);
     int code_page_of_font(int font) const;
@@ -435,7 +443,7 @@ private:
     QByteArray bytes_;
     QString decoded_;
 
-    int skip_ = 0;                // fallback characters still to pass over after \u
+    int skip_ = 0;                 // fallback characters still to pass over after \u
     char16_t high_surrogate_ = 0;  // first half of a pair from \u
 
     struct PendingPar {
@@ -452,7 +460,8 @@ private:
 };
 
 void Reader::run() {
-    for (;;) {
+    bool open = true;  // until the end of the bytes or of the document's outermost group
+    while (open) {
         const RtfToken t = tokens_.next();
         if (t.kind == RtfToken::kEnd) {
             break;
@@ -467,9 +476,7 @@ void Reader::run() {
                 break;
             case RtfToken::kGroupEnd:
                 skip_ = 0;
-                if (!group_end()) {
-                    goto done;
-                }
+                open = group_end();
                 break;
             case RtfToken::kWord:
                 if (skip_ > 0) {
@@ -511,7 +518,6 @@ void Reader::run() {
                 break;
         }
     }
-done:
     flush_bytes();
     if (font_index_ >= 0 && !font_done_) {
         font_commit();
@@ -581,9 +587,11 @@ void Reader::flush_bytes() {
         return;
     }
     decoded_.clear();
-    decoder(code_page_of_font(state().ch.font))
-        .decode(bytes_.constData(), bytes_.size(), decoded_);
+    decoder(code_page_of_font(state().ch.font)).decode(bytes_.constData(), bytes_.size(), decoded_);
     bytes_.clear();
+    // Control characters from escapes are noise, and a line feed or carriage return would
+    // split the paragraph; a tab is a tab.
+    decoded_.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
     output(decoded_);
 }
 
@@ -609,8 +617,44 @@ void Reader::output(QStringView s) {
     if (s.isEmpty() || state().hidden || state().dest != Dest::kText) {
         return;
     }
+    // Unicode's line and paragraph separators break the line as \line does; left in the text
+    // the first would be a break that the writer could not tell from \line.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QChar::LineSeparator || s[i] == QChar::ParagraphSeparator) {
+            if (i > start) {
+                before_output();
+                sink_.append(state().ch, s.sliced(start, i - start));
+            }
+            line_break(false);
+            start = i + 1;
+        }
+    }
+    if (start < s.size()) {
+        before_output();
+        sink_.append(state().ch, s.sliced(start));
+    }
+}
+
+void Reader::line_break(bool paragraph_mark) {
+    GroupState& s = state();
+    if (s.hidden) {
+        return;
+    }
+    if (s.in_table) {
+        // A table row stays one line: breaks inside a cell read as blanks.
+        if (!pending_tab_) {
+            pending_space_ = s.ch;
+        }
+        return;
+    }
     before_output();
-    sink_.append(state().ch, s);
+    if (paragraph_mark) {
+        pending_par_ = PendingPar{s.para, s.ch};
+        sink_.mark_produced();
+    } else {
+        sink_.paragraph_break(s.para, s.ch);
+    }
 }
 
 void Reader::output_char(char32_t c) {
@@ -809,11 +853,13 @@ void Reader::word(const RtfToken& t) {
             s.dest = Dest::kSkip;
             return;
         case Kw::kFontTable:
+            sink_.forget_formats();
             s.dest = Dest::kFontTable;
             font_index_ = -1;
             font_done_ = true;
             return;
         case Kw::kColorTable:
+            sink_.forget_formats();
             s.dest = Dest::kColorTable;
             colors_.clear();
             color_ = ColorEntry{};
@@ -927,23 +973,7 @@ void Reader::word(const RtfToken& t) {
             return;
         case Kw::kPar:
         case Kw::kBreak:
-            if (s.hidden) {
-                return;
-            }
-            if (s.in_table) {
-                // A table row stays one line: breaks inside a cell read as blanks.
-                if (!pending_tab_) {
-                    pending_space_ = s.ch;
-                }
-                return;
-            }
-            before_output();
-            if (info.kw == Kw::kPar) {
-                pending_par_ = PendingPar{s.para, s.ch};
-                sink_.mark_produced();
-            } else {
-                sink_.paragraph_break(s.para, s.ch);
-            }
+            line_break(info.kw == Kw::kPar);
             return;
         case Kw::kCell:
             if (s.hidden) {
@@ -999,7 +1029,7 @@ void Reader::font_unicode(char32_t c) {
         return;
     }
     if (!font_bytes_.isEmpty()) {
-        const int cp = font_cpg_ != 0 ? font_cpg_
+        const int cp = font_cpg_ != 0          ? font_cpg_
                        : font_charset_cp_ != 0 ? font_charset_cp_
                                                : doc_code_page_;
         decoder(cp).decode(font_bytes_.constData(), font_bytes_.size(), font_name_);
@@ -1036,9 +1066,19 @@ void Reader::color_text(std::string_view bytes) {
 }  // namespace
 
 void rtf_insert(const QByteArray& rtf, QTextCursor& cursor, double dpi) {
+    // A byte-order mark and blanks before the document's group are not content.
+    qsizetype start = rtf.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype first = start;
+    while (first < rtf.size() &&
+           (rtf[first] == ' ' || rtf[first] == '\t' || rtf[first] == '\r' || rtf[first] == '\n')) {
+        ++first;
+    }
+    if (first < rtf.size() && rtf[first] == '{') {
+        start = first;
+    }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    Reader reader(rtf, cursor, dpi);
+    Reader reader(QByteArrayView(rtf).sliced(start), cursor, dpi);
     reader.run();
     cursor.endEditBlock();
 }

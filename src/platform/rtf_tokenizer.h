@@ -19,7 +19,7 @@ struct RtfToken {
 };
 
 class RtfTokenizer {
-public:
+  public:
     RtfTokenizer(const char* data, qsizetype size) : p_(data), end_(data + size) {}
 
     RtfToken next();
@@ -27,7 +27,7 @@ public:
     void skip_bytes(std::int64_t count);
     bool at_end() const { return p_ >= end_; }
 
-private:
+  private:
     const char* p_;
     const char* end_;
 };

@@ -32,12 +32,12 @@ struct RunFormat {
 };
 
 class Writer {
-public:
+  public:
     Writer(const QTextDocument& doc, double dpi) : doc_(doc), dpi_(dpi) {}
 
     QByteArray write();
 
-private:
+  private:
     int font_index(const QString& family);
     int color_index(const QColor& color);
     RunFormat run_format(const QTextCharFormat& format);

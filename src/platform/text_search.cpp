@@ -1,12 +1,9 @@
 #include "platform/text_search.h"
 
 #include <QChar>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -20,56 +17,19 @@ bool is_surrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// Every BMP character whose simple case folding differs from itself, as (folding, character),
-// sorted, so that the characters that compare equal to a given one ignoring case can be listed.
-const std::vector<std::pair<char16_t, char16_t>>& fold_pairs() {
-    static const std::vector<std::pair<char16_t, char16_t>> pairs = [] {
-        std::vector<std::pair<char16_t, char16_t>> v;
+const std::array<char, 0x10000>& key_table() {
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> t{};
         for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                continue;
-            }
-            const char32_t f = QChar::toCaseFolded(c);
-            if (f != c && f < 0x10000) {
-                v.emplace_back(char16_t(f), char16_t(c));
-            }
+            const char32_t f = is_surrogate(char16_t(c)) ? c : QChar::toCaseFolded(c);
+            t[c] = f < 0x80 ? char(f) : char(0x80 | ((f ^ (f >> 7) ^ (f >> 14)) & 0x7F));
         }
-        std::sort(v.begin(), v.end());
-        return v;
+        return t;
     }();
-    return pairs;
+    return table;
 }
 
-// A character position of the needle and the haystack characters that can stand there.
-struct Filter {
-    qsizetype offset = 0;
-    int count = 0;
-    std::array<char16_t, 4> chars{};
-};
-
-// Fills f with the characters that match c; false when there are too many to test at once.
-bool variants_of(char16_t c, bool match_case, Filter& f) {
-    f.count = 0;
-    if (match_case) {
-        f.chars[f.count++] = c;
-        return true;
-    }
-    const char16_t folded = char16_t(QChar::toCaseFolded(char32_t(c)));
-    if (QChar::toCaseFolded(char32_t(folded)) == folded) {
-        f.chars[f.count++] = folded;
-    }
-    const auto& pairs = fold_pairs();
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(folded, char16_t(0)));
-    for (; it != pairs.end() && it->first == folded; ++it) {
-        if (f.count == int(f.chars.size())) {
-            return false;
-        }
-        f.chars[f.count++] = it->second;
-    }
-    return f.count > 0;
-}
-
-// Rough rarity of a character in HTML source, lower is rarer: the filters sit on the rarest
+// Rough rarity of a character in HTML source, lower is rarer: the filters sit on rare
 // characters of the needle so that few places need a full comparison.
 int commonness(char16_t c) {
     if (c >= 'A' && c <= 'Z') {
@@ -171,19 +131,18 @@ struct Matcher {
     }
 };
 
-bool filter_hit(const Filter& f, char16_t c) {
-    for (int i = 0; i < f.count; ++i) {
-        if (f.chars[i] == c) {
-            return true;
-        }
-    }
-    return false;
-}
+// Two positions of the needle and the keys that the text must have there.
+struct Filter {
+    qsizetype offset_a = 0;
+    qsizetype offset_b = 0;
+    char key_a = 0;
+    char key_b = 0;
+};
 
-qsizetype scan_scalar(const char16_t* h, qsizetype k, qsizetype last, const Filter& a,
-                      const Filter& b, const Matcher& match) {
+qsizetype scan_scalar(const char* keys, qsizetype k, qsizetype last, const Filter& f,
+                      const Matcher& match) {
     for (; k <= last; ++k) {
-        if (filter_hit(a, h[k + a.offset]) && filter_hit(b, h[k + b.offset]) && match(k)) {
+        if (keys[k + f.offset_a] == f.key_a && keys[k + f.offset_b] == f.key_b && match(k)) {
             return k;
         }
     }
@@ -192,61 +151,48 @@ qsizetype scan_scalar(const char16_t* h, qsizetype k, qsizetype last, const Filt
 
 #ifdef KALVANE_X86_SIMD
 
-__m128i equal_any_sse2(__m128i x, const Filter& f) {
-    __m128i m = _mm_cmpeq_epi16(x, _mm_set1_epi16(short(f.chars[0])));
-    for (int i = 1; i < f.count; ++i) {
-        m = _mm_or_si128(m, _mm_cmpeq_epi16(x, _mm_set1_epi16(short(f.chars[i]))));
-    }
-    return m;
-}
-
-// Tests eight starting places at a time on both filter characters; only places where both hit
-// get the full comparison.
-qsizetype scan_sse2(const char16_t* h, qsizetype k, qsizetype last, const Filter& a,
-                    const Filter& b, const Matcher& match) {
-    for (; k + 7 <= last; k += 8) {
-        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + k + a.offset));
-        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + k + b.offset));
-        unsigned mask = unsigned(_mm_movemask_epi8(
-                            _mm_and_si128(equal_any_sse2(xa, a), equal_any_sse2(xb, b)))) &
-                        0x5555u;
-        while (mask != 0) {
-            const int lane = __builtin_ctz(mask) / 2;
-            mask &= mask - 1;
-            if (match(k + lane)) {
-                return k + lane;
-            }
-        }
-    }
-    return scan_scalar(h, k, last, a, b, match);
-}
-
-__attribute__((target("avx2"))) __m256i equal_any_avx2(__m256i x, const Filter& f) {
-    __m256i m = _mm256_cmpeq_epi16(x, _mm256_set1_epi16(short(f.chars[0])));
-    for (int i = 1; i < f.count; ++i) {
-        m = _mm256_or_si256(m, _mm256_cmpeq_epi16(x, _mm256_set1_epi16(short(f.chars[i]))));
-    }
-    return m;
-}
-
-__attribute__((target("avx2"))) qsizetype scan_avx2(const char16_t* h, qsizetype k, qsizetype last,
-                                                    const Filter& a, const Filter& b,
-                                                    const Matcher& match) {
+// Sixteen starting places at a time on both filter keys; only places where both hit get the
+// full comparison.
+qsizetype scan_sse2(const char* keys, qsizetype k, qsizetype last, const Filter& f,
+                    const Matcher& match) {
+    const __m128i a = _mm_set1_epi8(f.key_a);
+    const __m128i b = _mm_set1_epi8(f.key_b);
     for (; k + 15 <= last; k += 16) {
-        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + a.offset));
-        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + k + b.offset));
-        unsigned mask = unsigned(_mm256_movemask_epi8(
-                            _mm256_and_si256(equal_any_avx2(xa, a), equal_any_avx2(xb, b)))) &
-                        0x55555555u;
+        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + k + f.offset_a));
+        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + k + f.offset_b));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(xa, a), _mm_cmpeq_epi8(xb, b))));
         while (mask != 0) {
-            const int lane = __builtin_ctz(mask) / 2;
+            const int lane = __builtin_ctz(mask);
             mask &= mask - 1;
             if (match(k + lane)) {
                 return k + lane;
             }
         }
     }
-    return scan_sse2(h, k, last, a, b, match);
+    return scan_scalar(keys, k, last, f, match);
+}
+
+__attribute__((target("avx2"))) qsizetype scan_avx2(const char* keys, qsizetype k, qsizetype last,
+                                                    const Filter& f, const Matcher& match) {
+    const __m256i a = _mm256_set1_epi8(f.key_a);
+    const __m256i b = _mm256_set1_epi8(f.key_b);
+    for (; k + 31 <= last; k += 32) {
+        const __m256i xa =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + k + f.offset_a));
+        const __m256i xb =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + k + f.offset_b));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(xa, a), _mm256_cmpeq_epi8(xb, b))));
+        while (mask != 0) {
+            const int lane = __builtin_ctz(mask);
+            mask &= mask - 1;
+            if (match(k + lane)) {
+                return k + lane;
+            }
+        }
+    }
+    return scan_sse2(keys, k, last, f, match);
 }
 
 bool has_avx2() {
@@ -257,6 +203,21 @@ bool has_avx2() {
 #endif
 
 }  // namespace
+
+char fold_key(char16_t c) {
+    return key_table()[c];
+}
+
+QByteArray fold_keys(QStringView text) {
+    const auto& table = key_table();
+    QByteArray keys(text.size(), Qt::Uninitialized);
+    char* out = keys.data();
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        out[i] = table[in[i]];
+    }
+    return keys;
+}
 
 qsizetype find_text_simple(QStringView text, QStringView needle, qsizetype from, qsizetype to,
                            TextSearch how) {
@@ -276,53 +237,61 @@ qsizetype find_text_simple(QStringView text, QStringView needle, qsizetype from,
     return -1;
 }
 
-qsizetype find_text(QStringView text, QStringView needle, qsizetype from, qsizetype to,
-                    TextSearch how) {
+qsizetype find_text(QStringView text, QByteArrayView keys, QStringView needle, qsizetype from,
+                    qsizetype to, TextSearch how) {
     from = std::max<qsizetype>(from, 0);
     to = std::min(to, text.size());
     const qsizetype m = needle.size();
     if (m == 0 || to - from < m) {
         return -1;
     }
-
-    // The two rarest positions of the needle become the filters.
-    qsizetype best = -1;
-    qsizetype second = -1;
-    for (qsizetype i = 0; i < m; ++i) {
-        const char16_t c = needle[i].unicode();
-        if (is_surrogate(c)) {
-            continue;
-        }
-        if (best < 0 || commonness(c) < commonness(needle[best].unicode())) {
-            second = best;
-            best = i;
-        } else if (second < 0 || commonness(c) < commonness(needle[second].unicode())) {
-            second = i;
-        }
-    }
-    Filter a;
-    Filter b;
-    if (best < 0 || !variants_of(needle[best].unicode(), how.match_case, a)) {
+    if (keys.size() != text.size()) {
         return find_text_simple(text, needle, from, to, how);
     }
-    a.offset = best;
-    if (second < 0 || !variants_of(needle[second].unicode(), how.match_case, b)) {
-        b = a;
-    } else {
-        b.offset = second;
+
+    // The rarest character of the needle, and a second rare one, the farther from the first
+    // the better: neighbours tend to come together.
+    qsizetype a = -1;
+    for (qsizetype i = 0; i < m; ++i) {
+        if (!is_surrogate(needle[i].unicode()) &&
+            (a < 0 || commonness(needle[i].unicode()) < commonness(needle[a].unicode()))) {
+            a = i;
+        }
     }
+    if (a < 0) {
+        return find_text_simple(text, needle, from, to, how);
+    }
+    qsizetype b = a;
+    int best = 0;
+    for (qsizetype i = 0; i < m; ++i) {
+        if (i == a || is_surrogate(needle[i].unicode())) {
+            continue;
+        }
+        const int score = commonness(needle[i].unicode()) -
+                          int(std::min<qsizetype>(2 * (i > a ? i - a : a - i), 40));
+        if (b == a || score < best) {
+            b = i;
+            best = score;
+        }
+    }
+    const Filter filter{a, b, fold_key(needle[a].unicode()), fold_key(needle[b].unicode())};
 
     const Matcher match{text, needle, how};
-    const char16_t* h = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype last = to - m;  // last starting place
+    const qsizetype last = to - m;  // the last starting place
 #ifdef KALVANE_X86_SIMD
     if (has_avx2()) {
-        return scan_avx2(h, from, last, a, b, match);
+        return scan_avx2(keys.data(), from, last, filter, match);
     }
-    return scan_sse2(h, from, last, a, b, match);
+    return scan_sse2(keys.data(), from, last, filter, match);
 #else
-    return scan_scalar(h, from, last, a, b, match);
+    return scan_scalar(keys.data(), from, last, filter, match);
 #endif
+}
+
+qsizetype find_text(QStringView text, QStringView needle, qsizetype from, qsizetype to,
+                    TextSearch how) {
+    const QByteArray keys = fold_keys(text);
+    return find_text(text, keys, needle, from, to, how);
 }
 
 }  // namespace kalvane

@@ -3,6 +3,8 @@
 // Ignoring case compares code points by simple case folding, as QString's case-insensitive
 // comparison does.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace kalvane {
@@ -13,14 +15,24 @@ struct TextSearch {
     bool whole_word = false;
 };
 
+// One byte per character, the same for characters that are equal ignoring case: the folded
+// character itself when it is ASCII, a hash of it otherwise. A search scans these first, half
+// the bytes of the text, and compares in full only where they match.
+char fold_key(char16_t c);
+QByteArray fold_keys(QStringView text);
+
 // Offset of the first occurrence of needle that starts at or after from and ends at or before to,
-// or -1. The characters around a match that decide whole words are read from the whole of text,
-// also outside [from, to). An empty needle is never found.
+// or -1. keys is fold_keys(text), kept up to date beside the text. The characters around a match
+// that decide whole words are read from the whole of text, also outside [from, to). An empty
+// needle is never found.
+qsizetype find_text(QStringView text, QByteArrayView keys, QStringView needle, qsizetype from,
+                    qsizetype to, TextSearch how);
+// The same, working the keys out on the way.
 qsizetype find_text(QStringView text, QStringView needle, qsizetype from, qsizetype to,
                     TextSearch how);
 
-// Plain one-by-one search with the same meaning, kept as the reference the fast path is tested
-// against and as the fallback for needles it cannot filter.
+// Plain search with the same meaning through QStringView::indexOf, kept as the reference the
+// fast path is tested against and as its fallback for needles it cannot filter.
 qsizetype find_text_simple(QStringView text, QStringView needle, qsizetype from, qsizetype to,
                            TextSearch how);
 

@@ -75,8 +75,7 @@ inline Probe probe(const QTextDocument& doc, int offset, double dpi) {
     const QTextCharFormat f = format_at(doc, offset);
     const QFont base = doc.defaultFont();
     Probe p;
-    p.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() > QFont::Medium
-                                                    : base.bold();
+    p.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() > QFont::Medium : base.bold();
     p.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : base.italic();
     p.underline = f.hasProperty(QTextFormat::TextUnderlineStyle)
                       ? f.underlineStyle() != QTextCharFormat::NoUnderline
@@ -87,8 +86,8 @@ inline Probe probe(const QTextDocument& doc, int offset, double dpi) {
     p.size = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : base.pointSizeF();
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush) {
         const QColor c = f.foreground().color();
-        p.color = std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 |
-                  std::uint32_t(c.blue()) << 16;
+        p.color =
+            std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
     }
     const QTextBlockFormat b = doc.findBlock(offset).blockFormat();
     const Qt::Alignment a = b.alignment();
@@ -96,8 +95,7 @@ inline Probe probe(const QTextDocument& doc, int offset, double dpi) {
               : (a & Qt::AlignHCenter) ? 2
               : (a & Qt::AlignRight)   ? 1
                                        : 0;
-    p.indent =
-        EditorBuffer::layout_to_twips(b.leftMargin() + b.indent() * doc.indentWidth(), dpi);
+    p.indent = EditorBuffer::layout_to_twips(b.leftMargin() + b.indent() * doc.indentWidth(), dpi);
     p.right = EditorBuffer::layout_to_twips(b.rightMargin(), dpi);
     p.first = EditorBuffer::layout_to_twips(b.textIndent(), dpi);
     return p;

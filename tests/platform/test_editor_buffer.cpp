@@ -1,7 +1,7 @@
-#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -45,6 +45,21 @@ int lines_above(QTextDocument* doc, int offset) {
     return n;
 }
 
+// The displayed line of offset by laying out every paragraph up to it and adding up their
+// lines; for right-to-left text, where moving up by lines is no measure.
+int laid_out_line(QTextDocument* doc, int offset) {
+    int lines = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* layout = b.layout();
+        if (offset < b.position() + b.length()) {
+            return lines + layout->lineForTextPosition(offset - b.position()).lineNumber();
+        }
+        lines += layout->lineCount();
+    }
+    return lines;
+}
+
 class RecordingPrintJob : public PrintJob {
   public:
     int page_width_twips() const override { return 12240; }
@@ -53,6 +68,10 @@ class RecordingPrintJob : public PrintJob {
         ++prints;
         text = document_text(content);
         first_bold = content.begin().begin().fragment().charFormat().fontWeight() > QFont::Medium;
+        alignments.clear();
+        for (QTextBlock b = content.begin(); b.isValid(); b = b.next()) {
+            alignments << int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+        }
         return answer;
     }
     bool end() override { return true; }
@@ -61,6 +80,7 @@ class RecordingPrintJob : public PrintJob {
     int prints = 0;
     QString text;
     bool first_bold = false;
+    QList<int> alignments;
 };
 
 }  // namespace
@@ -98,7 +118,16 @@ class TestEditorBuffer : public QObject {
     void line_from_char_no_wrap();
     void line_from_char_wraps_data();
     void line_from_char_wraps();
+    void line_from_char_mixed_content_data();
+    void line_from_char_mixed_content();
+    void line_from_char_after_scattered_edits_data();
+    void line_from_char_after_scattered_edits();
+    void wrap_width_data();
+    void wrap_width();
+    void caret_kept_in_view_data();
+    void caret_kept_in_view();
     void selection_reaches_widget_when_shown();
+    void bulk_edits_while_hidden();
     void sel_print();
     void geometry_and_visibility();
     void twips_conversions_data();
@@ -154,7 +183,12 @@ void TestEditorBuffer::selection_data() {
             << shown << "Hello" << 5 << 1 << 5 << 0 << "";
         QTest::addRow("%s: negative start", w) << shown << "abc" << -5 << 2 << 0 << 2 << "ab";
         QTest::addRow("%s: negative length", w) << shown << "abc" << 1 << -1 << 1 << 0 << "";
-        QTest::addRow("%s: line break", w) << shown << "a\nb" << 1 << 1 << 1 << 1 << "\n";
+        // One line break alone reads as nothing, which is how callers find line ends.
+        QTest::addRow("%s: line break", w) << shown << "a\nb" << 1 << 1 << 1 << 1 << "";
+        QTest::addRow("%s: a character and a line break", w)
+            << shown << "a\nb" << 0 << 2 << 0 << 2 << "a\n";
+        QTest::addRow("%s: two line breaks", w) << shown << "a\n\nb" << 1 << 2 << 1 << 2 << "\n\n";
+        QTest::addRow("%s: trailing line break", w) << shown << "ab\n" << 2 << 1 << 2 << 1 << "";
         QTest::addRow("%s: across a line break", w)
             << shown << "ab\ncd" << 1 << 3 << 1 << 3 << "b\nc";
         QTest::addRow("%s: no-break space kept", w) << shown << QString::fromUtf8("a\u00A0b") << 0
@@ -185,32 +219,38 @@ void TestEditorBuffer::selection() {
 void TestEditorBuffer::line_breaks_data() {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("paragraphs");
     QTest::newRow("LF") << "a\nb"
-                        << "a\nb";
+                        << "a\nb" << 2;
     QTest::newRow("CR LF") << "a\r\nb"
-                           << "a\nb";
+                           << "a\nb" << 2;
     QTest::newRow("lone CR") << "a\rb"
-                             << "a\nb";
+                             << "a\nb" << 2;
     QTest::newRow("two CR LF") << "a\r\n\r\nb"
-                               << "a\n\nb";
+                               << "a\n\nb" << 3;
     QTest::newRow("LF then CR") << "a\n\rb"
-                                << "a\n\nb";
+                                << "a\n\nb" << 3;
     QTest::newRow("only CR LF") << "\r\n"
-                                << "\n";
+                                << "\n"
+                                << 2;
     QTest::newRow("trailing break") << "a\r\n"
-                                    << "a\n";
+                                    << "a\n"
+                                    << 2;
+    QTest::newRow("paragraph separator") << QString::fromUtf8("a\u2029b") << "a\nb" << 2;
+    QTest::newRow("line separator") << QString::fromUtf8("a\u2028b") << "a\nb" << 1;
     QTest::newRow("tab and no-break space")
-        << QString::fromUtf8("\t\u00A0x") << QString::fromUtf8("\t\u00A0x");
+        << QString::fromUtf8("\t\u00A0x") << QString::fromUtf8("\t\u00A0x") << 1;
 }
 
 void TestEditorBuffer::line_breaks() {
     QFETCH(QString, written);
     QFETCH(QString, stored);
+    QFETCH(int, paragraphs);
 
     b_->setText(written);
     QCOMPARE(b_->Text(), stored);
     QCOMPARE(b_->length(), stored.size());
-    QCOMPARE(b_->document()->blockCount(), stored.count(u'\n') + 1);
+    QCOMPARE(b_->document()->blockCount(), paragraphs);
     QCOMPARE(document_text(*b_->document()), stored);
 
     b_->setText("XY");
@@ -266,6 +306,8 @@ void TestEditorBuffer::set_text_resets_selection_and_formatting() {
     b_->setSelLength(3);
     b_->setSelBold(true);
     b_->setSelAlignment(kAlignCenter);
+    b_->setSelStart(3);
+    b_->setSelItalic(true);  // the format typing at the caret would use
     QSignalSpy change(b_, &EditorBuffer::Change);
     b_->setText("xyz");
     QCOMPARE(change.count(), 1);
@@ -273,6 +315,7 @@ void TestEditorBuffer::set_text_resets_selection_and_formatting() {
     QCOMPARE(b_->SelLength(), 0);
     b_->setSelLength(3);
     QCOMPARE(tri(b_->SelBold()), 0);
+    QCOMPARE(tri(b_->SelItalic()), 0);
     QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
 }
 
@@ -375,6 +418,11 @@ void TestEditorBuffer::mirror_follows_every_edit() {
                  qPrintable(QString("step %1 (%2)").arg(step).arg(what)));
         QVERIFY2(b_->Text() == model, qPrintable(QString("step %1 (%2)").arg(step).arg(what)));
         QCOMPARE(b_->length(), doc->characterCount() - 1);
+        // Find searches what the edits left, nothing older.
+        if (model.size() > 4) {
+            const QString piece = model.mid(next(int(model.size()) - 3), 3);
+            QCOMPARE(b_->Find(piece, 0, -1, kMatchCase), int(model.indexOf(piece)));
+        }
     }
 }
 
@@ -902,6 +950,22 @@ void TestEditorBuffer::line_from_char_wraps() {
     b_->setSelText(para);
     check_all("after an edit at the start");
 
+    // Splitting a paragraph in the middle and joining two again: the paragraphs touched are
+    // laid out anew, and every line after them moves.
+    const int middle = b_->length() / 2;
+    b_->setSelStart(middle);
+    b_->setSelText("\n" + para + "\n");
+    check_all("after a split in the middle");
+    b_->setSelStart(int(b_->Text().indexOf(u'\n', middle + 1)));
+    b_->setSelLength(1);
+    b_->setSelText("");
+    check_all("after joining two paragraphs");
+    if (shown) {
+        b_->setSelStart(middle);
+        QTest::keyClicks(b_->widget(), "typed words that make the paragraph wrap once more ");
+        check_all("after typing");
+    }
+
     // So do a narrower wrap and a larger base font.
     b_->setRightMargin(margin == 0 ? 1440 : margin - 400);
     check_all("after a new margin");
@@ -909,6 +973,194 @@ void TestEditorBuffer::line_from_char_wraps() {
     big.size = 16;
     b_->setFont(big);
     check_all("after a larger font");
+}
+
+void TestEditorBuffer::line_from_char_mixed_content_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<bool>("formatted");  // every other paragraph large and bold
+    QTest::newRow("wide letters") << "m" << 1440 << false;
+    QTest::newRow("narrow letters") << "i" << 1440 << false;
+    QTest::newRow("capitals, wider margin") << "W" << 2880 << false;
+    QTest::newRow("words") << "word " << 1440 << false;
+    QTest::newRow("tabs") << "a\tb" << 2880 << false;
+    QTest::newRow("large and bold") << "m" << 1440 << true;
+    QTest::newRow("words, large and bold") << "wo rd" << 2880 << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("\u0449\u044e") << 1440 << false;
+    QTest::newRow("Greek") << QString::fromUtf8("\u03ce\u03b8 ") << 1440 << false;
+    QTest::newRow("Latin-1 and dashes") << QString::fromUtf8("\u00e9\u2014\u00df") << 1440 << false;
+    QTest::newRow("CJK") << QString::fromUtf8("\u6f22") << 1440 << false;
+    QTest::newRow("combining marks") << QString::fromUtf8("e\u0301") << 1440 << false;
+    QTest::newRow("Arabic") << QString::fromUtf8("\u0634\u0645") << 1440 << false;
+    QTest::newRow("line separators") << QString::fromUtf8("ab\u2028") << 2880 << false;
+}
+
+void TestEditorBuffer::line_from_char_mixed_content() {
+    QFETCH(QString, unit);
+    QFETCH(int, margin);
+    QFETCH(bool, formatted);
+    b_->setRightMargin(margin);
+    QTextCharFormat large;
+    large.setFontPointSize(18);
+    large.setFontWeight(QFont::Bold);
+    // Paragraphs of 1 to 60 units, from far below the wrap width to far beyond it, written
+    // in one step so that no paragraph is laid out before the lines are asked for.
+    b_->apply_edit([&](QTextCursor& c) {
+        for (int k = 1; k <= 60; ++k) {
+            c.insertText(unit.repeated(k), formatted && k % 2 == 0 ? large : QTextCharFormat());
+            c.insertBlock();
+        }
+    });
+    QTextDocument* doc = b_->document();
+    QList<int> starts;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        starts << block.position();
+    }
+    QList<int> ours;
+    for (int at : starts) {
+        ours << b_->GetLineFromChar(at);
+    }
+    QVERIFY(ours.last() > starts.size());  // the paragraphs really wrap
+    for (int i = 0; i < starts.size(); ++i) {
+        const int laid_out = laid_out_line(doc, starts[i]);
+        QVERIFY2(
+            ours[i] == laid_out,
+            qPrintable(
+                QString("paragraph %1: line %2, laid out %3").arg(i).arg(ours[i]).arg(laid_out)));
+    }
+}
+
+void TestEditorBuffer::line_from_char_after_scattered_edits_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestEditorBuffer::line_from_char_after_scattered_edits() {
+    QFETCH(bool, shown);
+    make(shown);
+    b_->setRightMargin(1440 * 2);
+    QStringList paragraphs;
+    for (int i = 0; i < 200; ++i) {
+        paragraphs << QString("words ").repeated(i % 13);
+    }
+    b_->setText(paragraphs.join('\n'));
+    QTextDocument* doc = b_->document();
+    quint32 seed = 4711;
+    const auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return bound <= 0 ? 0 : int((seed >> 8) % quint32(bound));
+    };
+    const QStringList inserts = {"x", "\n", "more words that wrap around the line\n", "\n\n",
+                                 "a long run of words that goes on and on and wraps twice"};
+    for (int step = 0; step < 150; ++step) {
+        const int len = b_->length();
+        const int at = next(len + 1);
+        switch (next(4)) {
+            case 0:
+                b_->setSelStart(at);
+                b_->setSelText(inserts[next(int(inserts.size()))]);
+                break;
+            case 1:  // across paragraph ends
+                b_->setSelStart(at);
+                b_->setSelLength(next(120));
+                b_->setSelText("");
+                break;
+            case 2:  // larger type wraps sooner
+                b_->setSelStart(at);
+                b_->setSelLength(next(200));
+                b_->setSelFontSize(next(2) == 0 ? 20 : 10);
+                break;
+            default:
+                b_->setSelStart(at);
+                b_->setSelLength(next(60));
+                b_->setSelText("a\nb");
+                break;
+        }
+        // Asked both before and after the edits, far from them and close.
+        const int ask = next(b_->length() + 1);
+        QVERIFY2(b_->GetLineFromChar(ask) == lines_above(doc, ask),
+                 qPrintable(QString("step %1: offset %2").arg(step).arg(ask)));
+    }
+}
+
+void TestEditorBuffer::wrap_width_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("width");   // the editor's, in twips
+    QTest::addColumn<int>("margin");  // RightMargin
+    QTest::addColumn<bool>("at_margin");
+    QTest::newRow("shown, 1 inch") << true << 6000 << 1440 << true;
+    QTest::newRow("hidden, 1 inch") << false << 6000 << 1440 << true;
+    QTest::newRow("as the document window sets it") << true << 3000 << 2500 << true;
+    QTest::newRow("hidden, as the document window sets it") << false << 3000 << 2500 << true;
+    QTest::newRow("no margin: the editor's width") << true << 6000 << 0 << false;
+    QTest::newRow("margin beyond the editor: its width") << true << 3000 << 6000 << false;
+}
+
+void TestEditorBuffer::wrap_width() {
+    QFETCH(bool, shown);
+    QFETCH(int, width);
+    QFETCH(int, margin);
+    QFETCH(bool, at_margin);
+    make(shown);
+    b_->setGeometryTwips(0, 0, width, 3000);
+    b_->setText(QString("word ").repeated(400));
+    QPlainTextEdit* edit = b_->widget();
+    b_->setRightMargin(0);
+    QCoreApplication::processEvents();  // the scroll bars follow the text
+    const int natural = edit->viewport()->width();
+    b_->setRightMargin(margin);
+    QCOMPARE(b_->RightMargin(), margin);
+    const int wrap = at_margin ? b_->twips_to_px(margin) : natural;
+    QCOMPARE(edit->viewport()->width(), wrap);
+
+    // The lines break there: each one is as full as the width allows.
+    QTextDocument* doc = b_->document();
+    const QTextBlock block = doc->firstBlock();
+    doc->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* lines = block.layout();
+    QVERIFY(lines->lineCount() > 2);
+    const qreal room = wrap - 2 * doc->documentMargin();
+    const qreal word =
+        QFontMetricsF(doc->defaultFont(), edit->viewport()).horizontalAdvance(" word");
+    for (int i = 0; i < lines->lineCount() - 1; ++i) {
+        const qreal used = lines->lineAt(i).naturalTextWidth();
+        QVERIFY2(used <= room && used + word > room - 0.5,
+                 qPrintable(QString("line %1: %2 of %3").arg(i).arg(used).arg(room)));
+    }
+    QCOMPARE(b_->GetLineFromChar(b_->length()), lines->lineCount() - 1);
+
+    // A wider editor keeps a margin that fits inside it and widens one that does not.
+    b_->setWidth(width + 1500);
+    QCoreApplication::processEvents();
+    b_->setRightMargin(0);
+    QCoreApplication::processEvents();
+    const int wider = edit->viewport()->width();
+    QVERIFY(wider > natural);
+    b_->setRightMargin(margin);
+    QCOMPARE(edit->viewport()->width(),
+             margin > 0 ? std::min(b_->twips_to_px(margin), wider) : wider);
+}
+
+void TestEditorBuffer::caret_kept_in_view_data() {
+    QTest::addColumn<bool>("hidden_meanwhile");
+    QTest::newRow("shown") << false;
+    QTest::newRow("moved while hidden") << true;
+}
+
+void TestEditorBuffer::caret_kept_in_view() {
+    QFETCH(bool, hidden_meanwhile);
+    b_->setText(QString("a line of its own\n").repeated(300) + "the end");
+    if (hidden_meanwhile) {
+        b_->setVisible(false);
+    }
+    QVERIFY(b_->Find("the end") >= 0);
+    b_->setVisible(true);
+    QPlainTextEdit* edit = b_->widget();
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+    b_->setSelStart(0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+    QCOMPARE(edit->verticalScrollBar()->value(), 0);
 }
 
 // ---- the widget ----
@@ -941,22 +1193,66 @@ void TestEditorBuffer::selection_reaches_widget_when_shown() {
     QCOMPARE(b_->widget()->toPlainText(), QString("abcdXYef"));
 }
 
+void TestEditorBuffer::bulk_edits_while_hidden() {
+    // A page large enough to be edited the way bulk operations edit it on big pages.
+    b_->setRightMargin(1440 * 3);
+    b_->setText(QString("<P>A paragraph of the page with a word to replace.</P>\n").repeated(2500));
+    QTextDocument* doc = b_->document();
+    const auto check_lines = [&](const char* when) {
+        for (int i : {0, 77, 50000, b_->length() - 3, b_->length()}) {
+            QVERIFY2(b_->GetLineFromChar(i) == lines_above(doc, i),
+                     qPrintable(QString("%1: offset %2").arg(when).arg(i)));
+        }
+    };
+
+    b_->setVisible(false);
+    QString model = b_->Text();
+    int at = 0;
+    for (int n = 0; n < 60; ++n) {
+        at = b_->Find("word", at);
+        QVERIFY(at >= 0);
+        b_->setSelText("longer phrase\nover two lines");
+        model.replace(at, 4, "longer phrase\nover two lines");
+    }
+    b_->setSelStart(0);
+    b_->setSelLength(b_->length());
+    b_->setSelBold(true);
+    b_->setSelAlignment(kAlignCenter);
+    b_->setSelStart(100);
+    b_->setSelLength(5);
+    QCOMPARE(b_->Text(), model);
+    QCOMPARE(document_text(*doc), model);
+    QCOMPARE(tri(b_->SelBold()), 1);
+    check_lines("hidden");
+
+    b_->setSelStart(90000);
+    b_->setSelText("x");
+    b_->setVisible(true);
+    QCOMPARE(b_->widget()->textCursor().position(), 90001);
+    check_lines("shown again");
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignCenter));
+}
+
 void TestEditorBuffer::sel_print() {
-    b_->setText("abcdef");
+    b_->setText("abcdef\nghi");
     b_->setSelStart(2);
     b_->setSelLength(2);
     b_->setSelBold(true);
+    b_->setSelStart(8);
+    b_->setSelAlignment(kAlignCenter);
     b_->setSelStart(2);
-    b_->setSelLength(3);
+    b_->setSelLength(7);
     RecordingPrintJob job;
     QVERIFY(b_->SelPrint(job));
     QCOMPARE(job.prints, 1);
-    QCOMPARE(job.text, QString("cde"));
+    QCOMPARE(job.text, QString("cdef\ngh"));
     QVERIFY(job.first_bold);
+    // The editor does not draw paragraph formats; the printed copy carries them.
+    QCOMPARE(job.alignments, QList<int>({int(Qt::AlignLeft), int(Qt::AlignHCenter)}));
     job.answer = false;
     QVERIFY(!b_->SelPrint(job));
     QCOMPARE(b_->SelStart(), 2);
-    QCOMPARE(b_->SelLength(), 3);
+    QCOMPARE(b_->SelLength(), 7);
 }
 
 void TestEditorBuffer::geometry_and_visibility() {
@@ -983,7 +1279,6 @@ void TestEditorBuffer::geometry_and_visibility() {
     b_->setVisible(true);
     QVERIFY(b_->widget()->isVisible());
     QCOMPARE(b_->widget()->objectName(), QString("RTB1"));
-    QVERIFY(b_->widget()->acceptRichText());
 }
 
 void TestEditorBuffer::twips_conversions_data() {

@@ -32,7 +32,7 @@ QString members_at(EditorBuffer& b, int offset) {
 
 class TestEditorBufferRtf : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void sel_rtf_replaces_the_selection();
@@ -42,7 +42,7 @@ private slots:
     void text_rtf_round_trip_data();
     void text_rtf_round_trip();
 
-private:
+  private:
     std::unique_ptr<EditorBuffer> a_;
     std::unique_ptr<EditorBuffer> b_;
 };
@@ -77,17 +77,28 @@ void TestEditorBufferRtf::sel_rtf_replaces_the_selection() {
 void TestEditorBufferRtf::members_read_the_rtf_data() {
     QTest::addColumn<QString>("marker");
     QTest::addColumn<QString>("members");
-    QTest::newRow("plain") << "Plain start" << "0 0 0 0 DejaVu Serif 12 0 0 0";
-    QTest::newRow("bold") << "bold" << "1 0 0 0 DejaVu Serif 12 0 0 0";
-    QTest::newRow("italic") << "italic" << "0 1 0 0 DejaVu Serif 12 0 0 0";
-    QTest::newRow("underline") << "under" << "0 0 1 0 DejaVu Serif 12 0 0 0";
-    QTest::newRow("strike") << "struck" << "0 0 0 1 DejaVu Serif 12 0 0 0";
-    QTest::newRow("colour") << "red" << "0 0 0 0 DejaVu Serif 12 ff 0 0";
-    QTest::newRow("size") << "big" << "0 0 0 0 DejaVu Serif 18 0 0 0";
-    QTest::newRow("face") << "mono" << "0 0 0 0 DejaVu Sans Mono 12 0 0 0";
-    QTest::newRow("centre") << "Centred" << "0 0 0 0 DejaVu Serif 12 0 2 0";
-    QTest::newRow("right") << "Right" << "0 0 0 0 DejaVu Serif 12 0 1 0";
-    QTest::newRow("indent") << "Indented" << "0 0 0 0 DejaVu Serif 12 0 0 1440";
+    QTest::newRow("plain") << "Plain start"
+                           << "0 0 0 0 DejaVu Serif 12 0 0 0";
+    QTest::newRow("bold") << "bold"
+                          << "1 0 0 0 DejaVu Serif 12 0 0 0";
+    QTest::newRow("italic") << "italic"
+                            << "0 1 0 0 DejaVu Serif 12 0 0 0";
+    QTest::newRow("underline") << "under"
+                               << "0 0 1 0 DejaVu Serif 12 0 0 0";
+    QTest::newRow("strike") << "struck"
+                            << "0 0 0 1 DejaVu Serif 12 0 0 0";
+    QTest::newRow("colour") << "red"
+                            << "0 0 0 0 DejaVu Serif 12 ff 0 0";
+    QTest::newRow("size") << "big"
+                          << "0 0 0 0 DejaVu Serif 18 0 0 0";
+    QTest::newRow("face") << "mono"
+                          << "0 0 0 0 DejaVu Sans Mono 12 0 0 0";
+    QTest::newRow("centre") << "Centred"
+                            << "0 0 0 0 DejaVu Serif 12 0 2 0";
+    QTest::newRow("right") << "Right"
+                           << "0 0 0 0 DejaVu Serif 12 0 1 0";
+    QTest::newRow("indent") << "Indented"
+                            << "0 0 0 0 DejaVu Serif 12 0 0 1440";
 }
 
 void TestEditorBufferRtf::members_read_the_rtf() {

@@ -38,7 +38,7 @@ QByteArray doc(const QByteArray& body) {
 
 class TestRtfReader : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void corpus_text_data();
     void corpus_text();
     void corpus_formatting_data();
@@ -125,8 +125,7 @@ void TestRtfReader::corpus_formatting_data() {
         {"pandoc_report.rtf", "up", "b", "Helvetica", 12, 0, 0, 0},
         {"pandoc_report.rtf", "down", "", "Helvetica", 12, 0x0000FF, 0, 0},
         {"pandoc_report.rtf", "indented", "", "Helvetica", 12, 0xFF0000, 0, 720},
-        {"wordpad_cp1251.rtf", "\u041f\u0440\u0438\u0432\u0435\u0442", "", "Calibri", 11, 0, 0,
-         0},
+        {"wordpad_cp1251.rtf", "\u041f\u0440\u0438\u0432\u0435\u0442", "", "Calibri", 11, 0, 0, 0},
         {"wordpad_cp1251.rtf", "\u043c\u0438\u0440", "b", "Calibri", 11, 0, 0, 0},
         {"wordpad_cp1251.rtf", "\u041a\u0440\u0430\u0441\u043d\u044b\u0439", "i", "Calibri", 11,
          0x0000FF, 0, 0},
@@ -135,8 +134,8 @@ void TestRtfReader::corpus_formatting_data() {
          "Times New Roman", 14, 0, 2, 0},
         {"wordpad_cp1251.rtf", "\u041e\u0442\u0441\u0442\u0443\u043f", "u", "Calibri", 11, 0, 0,
          720},
-        {"wordpad_cp1251.rtf", "\u0437\u0430\u0447\u0435\u0440\u043a\u043d\u0443\u0442\u043e",
-         "s", "Calibri", 11, 0xBB4D00, 0, 720},
+        {"wordpad_cp1251.rtf", "\u0437\u0430\u0447\u0435\u0440\u043a\u043d\u0443\u0442\u043e", "s",
+         "Calibri", 11, 0xBB4D00, 0, 720},
         {"wordpad_cp1250.rtf", "P\u0159\u00edli\u0161", "", "Calibri", 11, 0, 0, 0},
         {"wordpad_cp1250.rtf", "\u0160T\u00c9RBA \u20ac", "b", "Calibri", 11, 0, 1, 0},
         {"wordpad_cp1250.rtf", "code\ttab", "", "Courier New", 11, 0, 1, 0},
@@ -223,11 +222,14 @@ void TestRtfReader::breaks_data() {
         << doc("A\\par{\\pict\\pngblip 89504e47}") << "A";
     QTest::newRow("last mark inside a closed group") << doc("{\\pard A\\par}") << "A";
     QTest::newRow("a line break at the end stays") << doc("A\\line") << "A\n";
+    QTest::newRow("unicode separators break lines")
+        << doc("A\\u8232?B\\u8233?C\\ansicpg65001 \\'e2\\'80\\'a8D\\intbl E\\u8232?F\\cell\\row")
+        << "A\nB\nC\nDE F\n";
     QTest::newRow("page and section breaks") << doc("A\\page B\\sect C\\column D") << "A\nB\nC\nD";
     QTest::newRow("backslash before a line end is a paragraph") << doc("A\\\nB\\\r\n") << "A\nB";
     QTest::newRow("line ends in the file are not text") << doc("A\r\nB\nC\rD") << "ABCD";
-    QTest::newRow("text after the document is ignored") << QByteArray("{\\rtf1 A\\par}B\\par")
-                                                        << "A";
+    QTest::newRow("text after the document is ignored")
+        << QByteArray("{\\rtf1 A\\par}B\\par") << "A";
     QTest::newRow("table rows") << doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell"
                                        "\\row\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell"
                                        "\\cell\\row\\pard D\\par")
@@ -244,6 +246,8 @@ void TestRtfReader::breaks_data() {
     QTest::newRow("table at the end keeps its last line")
         << doc("\\trowd\\intbl A\\cell B\\cell\\row") << "A\tB\n";
     QTest::newRow("hidden marks make no line") << doc("A{\\v\\par}B") << "AB";
+    QTest::newRow("byte-order mark and blanks before the document")
+        << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 A}") << "A";
     QTest::newRow("empty document") << QByteArray("{\\rtf1}") << "";
     QTest::newRow("nothing at all") << QByteArray() << "";
 }
@@ -263,8 +267,9 @@ void TestRtfReader::characters_data() {
     QTest::newRow("document code page 1250") << doc("\\ansicpg1250 \\'9a\\'e8\\'f9") << "ščů";
     QTest::newRow("document code page 1253") << doc("\\ansicpg1253 \\'e1\\'e2") << "αβ";
     QTest::newRow("code page of the font's charset")
-        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset238 B;}}"
-                      "\\f0\\'e4\\f1\\'e4{\\f0\\'e4}\\'e4}")
+        << QByteArray(
+               "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset238 B;}}"
+               "\\f0\\'e4\\f1\\'e4{\\f0\\'e4}\\'e4}")
         << "дäдä";
     QTest::newRow("code page of the font's cpg")
         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg1251 A;}}\\f0\\'e4}") << "д";
@@ -285,10 +290,11 @@ void TestRtfReader::characters_data() {
     QTest::newRow("fallback ends at a group boundary") << doc("{\\uc3\\u8364}ab") << "€ab";
     QTest::newRow("fallback counts a control word") << doc("\\u8364\\emdash X") << "€X";
     QTest::newRow("fallback counts bytes of a text run") << doc("\\uc2\\u8364 abc") << "€c";
-    QTest::newRow("negative values") << doc("\\u-3913?\\u-4064?") << QString::fromUtf16(u"\uF0B7\uF020");
+    QTest::newRow("negative values")
+        << doc("\\u-3913?\\u-4064?") << QString::fromUtf16(u"\uF0B7\uF020");
     QTest::newRow("surrogate pair") << doc("\\u55357?\\u56832?") << "😀";
-    QTest::newRow("surrogate pair across uc changes") << doc("\\uc0 \\u55357\\uc1 \\u56832\\'3f!")
-                                                      << "😀!";
+    QTest::newRow("surrogate pair across uc changes")
+        << doc("\\uc0 \\u55357\\uc1 \\u56832\\'3f!") << "😀!";
     QTest::newRow("lone high surrogate is dropped") << doc("\\u55357?x") << "x";
     QTest::newRow("values out of range are dropped") << doc("\\u70000?x\\u-40000?y") << "xy";
     QTest::newRow("symbol words")
@@ -300,7 +306,9 @@ void TestRtfReader::characters_data() {
     QTest::newRow("control symbols") << doc("a\\~b\\_c\\-d\\\\e\\{f\\}g\\:h\\|i")
                                      << QString::fromUtf16(u"a\u00A0b\u2011cd\\e{f}ghi");
     QTest::newRow("raw tab is a tab, other control bytes are not text")
-        << doc(QByteArray("a\tb\x01\x7f", 6) + QByteArray("c", 1)) << "a\tb\x7f" "c";
+        << doc(QByteArray("a\tb\x01\x7f", 6) + QByteArray("c", 1))
+        << "a\tb\x7f"
+           "c";
     QTest::newRow("field keeps its result")
         << doc("{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link}} and "
                "{\\field{\\fldinst PAGE}{\\fldrslt 3}}")
@@ -316,8 +324,7 @@ void TestRtfReader::characters_data() {
         << doc("A{\\pict\\bin6 }{\\\\{x}B\\bin2 {}C") << "ABC";
     QTest::newRow("ansi part of a unicode pair")
         << doc("{\\upr{ansi}{\\*\\ud{unicode}}}") << "ansi";
-    QTest::newRow("hidden text") << doc("a{\\v hidden}b\\v c\\v0 d\\plain\\v e\\plain f")
-                                 << "abdf";
+    QTest::newRow("hidden text") << doc("a{\\v hidden}b\\v c\\v0 d\\plain\\v e\\plain f") << "abdf";
 }
 
 void TestRtfReader::characters() {
@@ -332,15 +339,15 @@ void TestRtfReader::formatting_rules_data() {
     QTest::addColumn<QString>("expected");  // Probe::describe()
 
     QTest::newRow("defaults of the document")
-        << doc("x") << "x" << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
+        << doc("x") << "x"
+        << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("groups restore formatting")
         << doc("{\\b\\i\\ul\\strike\\f1\\fs40\\cf1 a}x") << "x"
         << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("all character formatting")
         << doc("{\\b\\i\\ul\\strike\\f1\\fs40\\cf1 x}") << "x"
         << "bius font=Courier New size=20 color=0000ff align=0 indent=0/0/0";
-    QTest::newRow("switches off with 0") << doc("\\b\\i\\ul\\strike\\b0\\i0\\ul0\\strike0 x")
-                                         << "x"
+    QTest::newRow("switches off with 0") << doc("\\b\\i\\ul\\strike\\b0\\i0\\ul0\\strike0 x") << "x"
                                          << "---- font=Arial size=12 color=000000 align=0 "
                                             "indent=0/0/0";
     QTest::newRow("ulnone and other underlines")
@@ -349,7 +356,8 @@ void TestRtfReader::formatting_rules_data() {
     QTest::newRow("ulnone") << doc("\\uldb a\\ulnone b") << "b"
                             << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("underline colour is not underline")
-        << doc("\\ulc1 x") << "x" << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
+        << doc("\\ulc1 x") << "x"
+        << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("plain resets") << doc("\\b\\f1\\fs10\\cf1\\plain x") << "x"
                                   << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("half points") << doc("\\fs21 x") << "x"
@@ -359,12 +367,14 @@ void TestRtfReader::formatting_rules_data() {
                                            << "---- font=Arial size=12 color=000000 align=0 "
                                               "indent=0/0/0";
     QTest::newRow("colour beyond the table is automatic")
-        << doc("\\cf7 x") << "x" << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
+        << doc("\\cf7 x") << "x"
+        << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("automatic entry in the table")
         << QByteArray("{\\rtf1{\\colortbl;;\\red1\\green2\\blue3;}\\cf1 a\\cf2 x}") << "x"
         << "---- font=Helvetica size=12 color=030201 align=0 indent=0/0/0";
     QTest::newRow("unknown font falls back to the default font")
-        << doc("\\f9 x") << "x" << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
+        << doc("\\f9 x") << "x"
+        << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("default font chosen by deff")
         << QByteArray("{\\rtf1\\deff1{\\fonttbl{\\f0 A;}{\\f1 B Font;}}x}") << "x"
         << "---- font=B Font size=12 color=000000 align=0 indent=0/0/0";
@@ -372,9 +382,11 @@ void TestRtfReader::formatting_rules_data() {
         << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fnil Menlo;}\\f1 x}") << "x"
         << "---- font=Menlo size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("font name with escapes and alternates")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset204{\\*\\panose 0}\\'c0\\'e1 "
-                      "Sans{\\*\\falt Other};}}\\f0 x}")
-        << "x" << "---- font=Аб Sans size=12 color=000000 align=0 indent=0/0/0";
+        << QByteArray(
+               "{\\rtf1{\\fonttbl{\\f0\\fcharset204{\\*\\panose 0}\\'c0\\'e1 "
+               "Sans{\\*\\falt Other};}}\\f0 x}")
+        << "x"
+        << "---- font=Аб Sans size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("paragraph formatting")
         << doc("\\pard\\qr\\li720\\ri360\\fi-240 x") << "x"
         << "---- font=Arial size=12 color=000000 align=1 indent=720/360/-240";
@@ -385,13 +397,15 @@ void TestRtfReader::formatting_rules_data() {
         << doc("\\qc\\li100\\par\\pard x") << "x"
         << "---- font=Arial size=12 color=000000 align=0 indent=0/0/0";
     QTest::newRow("distributed reads as justified")
-        << doc("\\qd x") << "x" << "---- font=Arial size=12 color=000000 align=3 indent=0/0/0";
+        << doc("\\qd x") << "x"
+        << "---- font=Arial size=12 color=000000 align=3 indent=0/0/0";
     QTest::newRow("a row takes the paragraph of its first cell")
         << doc("\\pard\\intbl\\qc A\\cell\\pard\\intbl\\qr B\\cell\\row") << "B"
         << "---- font=Arial size=12 color=000000 align=2 indent=0/0/0";
     QTest::newRow("break takes the formatting of its mark")
-        << doc("a{\\b\\par}b") << "\n" << "b--- font=Arial size=12 color=000000 align=0 "
-                                          "indent=0/0/0";
+        << doc("a{\\b\\par}b") << "\n"
+        << "b--- font=Arial size=12 color=000000 align=0 "
+           "indent=0/0/0";
 }
 
 void TestRtfReader::formatting_rules() {
@@ -486,12 +500,11 @@ void TestRtfReader::malformed_data() {
     QTest::newRow("long number") << QByteArray("{\\rtf1 \\b") + QByteArray(100000, '9') +
                                         QByteArray(" x}")
                                  << "x";
-    QTest::newRow("deep nesting")
-        << QByteArray(100000, '{') + "x" + QByteArray(100000, '}') << "x";
-    QTest::newRow("deep nesting never closed") << QByteArray(200000, '{') + "x" << "x";
+    QTest::newRow("deep nesting") << QByteArray(100000, '{') + "x" + QByteArray(100000, '}') << "x";
+    QTest::newRow("deep nesting never closed") << QByteArray(200000, '{') + "x"
+                                               << "x";
     QTest::newRow("deep nesting of skipped groups")
-        << QByteArray("{\\rtf1 a{\\pict") + QByteArray(50000, '{') + QByteArray(50000, '}') +
-               "}b}"
+        << QByteArray("{\\rtf1 a{\\pict") + QByteArray(50000, '{') + QByteArray(50000, '}') + "}b}"
         << "ab";
     QTest::newRow("many fonts and colours")
         << QByteArray("{\\rtf1{\\fonttbl") + QByteArray("{\\f1 A;}").repeated(20000) +
@@ -500,14 +513,17 @@ void TestRtfReader::malformed_data() {
     QTest::newRow("many cells") << QByteArray("{\\rtf1\\intbl") +
                                        QByteArray("\\cell").repeated(1000) + "\\row}"
                                 << QString(999, '\t') + "\n";
-    QTest::newRow("many formats")
-        << QByteArray("{\\rtf1") + QByteArray("{\\fs1 a}{\\fs2 b}{\\fs3 c}").repeated(3000) + "}"
-        << QString("abc").repeated(3000);
+    QTest::newRow("many formats") << QByteArray("{\\rtf1") +
+                                         QByteArray("{\\fs1 a}{\\fs2 b}{\\fs3 c}").repeated(3000) +
+                                         "}"
+                                  << QString("abc").repeated(3000);
+    QTest::newRow("control bytes in escapes")
+        << QByteArray("{\\rtf1 a\\'00b\\'0a\\'0dc\\'09d}") << "abc\td";
     QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\\u0?c}", 16) << "abc";
     QTest::newRow("unicode breaks and object marks are dropped")
         << QByteArray("{\\rtf1 a\\u10?\\u13?\\u-560?\\u-4?b}") << "ab";
-    QTest::newRow("cell and row outside a table") << QByteArray("{\\rtf1 \\cell\\row\\cell}")
-                                                  << "\n";
+    QTest::newRow("cell and row outside a table")
+        << QByteArray("{\\rtf1 \\cell\\row\\cell}") << "\n";
 }
 
 void TestRtfReader::malformed() {

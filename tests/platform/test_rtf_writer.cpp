@@ -33,8 +33,8 @@ void compare_documents(const QTextDocument& a, const QTextDocument& b) {
     }
 }
 
-QTextCharFormat char_format(const char* family, double size, bool bold, bool italic,
-                            bool underline, bool strike, QColor color = QColor()) {
+QTextCharFormat char_format(const char* family, double size, bool bold, bool italic, bool underline,
+                            bool strike, QColor color = QColor()) {
     QTextCharFormat f;
     if (family) {
         f.setFontFamilies({QString(family)});
@@ -56,7 +56,7 @@ QTextCharFormat char_format(const char* family, double size, bool bold, bool ita
 
 class TestRtfWriter : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void round_trip_of_samples_data();
     void round_trip_of_samples();
     void round_trip_of_built_documents_data();
@@ -114,8 +114,8 @@ void TestRtfWriter::round_trip_of_built_documents() {
     switch (kind) {
         case 0:
             c.insertText(QStringLiteral("plain "));
-            c.insertText(QStringLiteral("bold"), char_format("Arial", 14, true, false, false,
-                                                             false));
+            c.insertText(QStringLiteral("bold"),
+                         char_format("Arial", 14, true, false, false, false));
             c.insertText(QStringLiteral(" all"), char_format("Courier New", 9.5, true, true, true,
                                                              true, QColor(10, 20, 30)));
             c.insertText(QStringLiteral(" red"),
@@ -130,18 +130,18 @@ void TestRtfWriter::round_trip_of_built_documents() {
             break;
         case 1:
             c.insertText(QString::fromUtf8("back\\slash {braces} tab\there caf\xc3\xa9 "
-                                           "\xe2\x82\xac \xce\xa9 \xf0\x9f\x98\x80 nb\xc2\xa0sp ")
-                         + QChar(0x01) + QStringLiteral("ctl"));
-            c.insertText(QString::fromUtf8("\xd0\x96\xe6\x97\xa5"),
-                         char_format("MS \xe6\x98\x8e\xe6\x9c\x9d", 12, false, false, false,
-                                     false));
+                                           "\xe2\x82\xac \xce\xa9 \xf0\x9f\x98\x80 nb\xc2\xa0sp ") +
+                         QChar(0x01) + QStringLiteral("ctl"));
+            c.insertText(
+                QString::fromUtf8("\xd0\x96\xe6\x97\xa5"),
+                char_format("MS \xe6\x98\x8e\xe6\x9c\x9d", 12, false, false, false, false));
             break;
         case 2:
             c.insertText(QStringLiteral("one"));
             c.insertBlock();
             c.insertBlock();
-            c.insertText(QStringLiteral("three"), char_format("Arial", 12, true, false, false,
-                                                              false));
+            c.insertText(QStringLiteral("three"),
+                         char_format("Arial", 12, true, false, false, false));
             c.insertBlock(centre, char_format("Arial", 30, false, false, true, false));
             break;
         case 3:
