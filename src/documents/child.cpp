@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "platform/desktop.h"
 #include "platform/editor_buffer.h"
+#include "platform/editor_widget.h"
 #include "platform/file_system.h"
 
 namespace kalvane {
@@ -32,6 +33,14 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     connect(RTB1, &EditorBuffer::SelChange, this, &Child::on_sel_change);
     connect(RTB1, &EditorBuffer::GotFocus, this, &Child::on_got_focus);
     connect(RTB1, &EditorBuffer::MouseUp, this, &Child::on_mouse_up);
+    // Files dropped from a file manager open as documents of their own.
+    if (auto* w = qobject_cast<EditorWidget*>(RTB1->widget())) {
+        connect(w, &EditorWidget::filesDropped, this, [this](const QStringList& paths) {
+            for (const QString& p : paths) {
+                main_.open_document(p);
+            }
+        });
+    }
 
     // Window load.
     main_.child_loaded(this);

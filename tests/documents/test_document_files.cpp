@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "documents/child.h"
 #include "platform/editor_buffer.h"
+#include "platform/editor_widget.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -257,6 +258,18 @@ private slots:
         QCOMPARE(f.caption(), paths[6]);
         QCOMPARE(m.prefs.recent_files[2], paths[6]);
         QCOMPARE(m.prefs.recent_files[0], paths[8]);
+    }
+
+    void dropped_files_open_as_documents() {
+        MainFixture f;
+        Main& m = f.start();
+        f.write("dropped.htm", "<p>d</p>");
+        auto* w = qobject_cast<EditorWidget*>(f.current()->editor().widget());
+        QVERIFY(w);
+        emit w->filesDropped({f.path("dropped.htm")});
+        QCOMPARE(m.files_open(), 2);
+        QCOMPARE(f.current()->editor().Text(), QStringLiteral("<p>d</p>"));
+        QCOMPARE(f.caption(), f.path("dropped.htm"));
     }
 
     void recent_list_from_the_store() {
