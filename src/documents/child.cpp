@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QTextEdit>
 
 #include "app/main_window.h"
 #include "platform/desktop.h"

@@ -1,10 +1,13 @@
 #include "platform/editor_buffer.h"
 
+#include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
 #include <utility>
@@ -42,6 +45,49 @@ QFont font_of(const FontChoice& choice) {
     font.setUnderline(choice.underline);
     font.setStrikeOut(choice.strikethrough);
     return font;
+}
+
+// Blocks whose line counts are kept by their characters: at most this long, this many
+// characters in all.
+constexpr qsizetype kCachedLineLength = 1'000;
+constexpr qsizetype kCachedLineChars = 4'000'000;
+
+// From this many characters on, a write of Text replaces only what differs from the text it
+// overwrites.
+constexpr qsizetype kPartialFrom = 65'536;
+
+// Whether no character or paragraph of doc carries a format of its own, as after a write of
+// Text: only then may such a write keep the characters it leaves as they are.
+bool plain_document(const QTextDocument& doc) {
+    if (!doc.rootFrame()->childFrames().isEmpty()) {
+        return false;
+    }
+    int plain_char = -1;
+    int plain_block = -1;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormatIndex() != plain_block) {
+            if (!b.blockFormat().properties().isEmpty()) {
+                return false;
+            }
+            plain_block = b.blockFormatIndex();
+        }
+        if (b.charFormatIndex() != plain_char) {
+            if (!b.charFormat().properties().isEmpty()) {
+                return false;
+            }
+            plain_char = b.charFormatIndex();
+        }
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormatIndex() != plain_char) {
+                if (!f.charFormat().properties().isEmpty()) {
+                    return false;
+                }
+                plain_char = f.charFormatIndex();
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -104,7 +150,19 @@ struct EditorBuffer::State {
     void forget_lines() {
         lines_exact = 0;
         lines_dirty.clear();
+        line_cache.clear();
+        line_cache_chars = 0;
     }
+
+    // Line counts of blocks laid out, by their characters, for blocks all in one format (the
+    // format index): a block with the same characters in the same format takes as many lines.
+    // Large generated pages repeat their rows many times over.
+    struct CachedLines {
+        int format = -1;
+        int lines = 0;
+    };
+    QHash<QString, CachedLines> line_cache;
+    qsizetype line_cache_chars = 0;
 };
 
 const EditorBuffer::State::FormatRun& EditorBuffer::State::run_at(int pos) {
@@ -394,6 +452,29 @@ void EditorBuffer::setText(const QString& text) {
     Operation op(*this);
     state_->force_change = true;
     const QString plain = normalized_breaks(text);
+    const QString& old = mirror_->text();
+    const qsizetype shorter = std::min(old.size(), plain.size());
+    if (shorter >= kPartialFrom) {
+        // A large text rewritten with most of it as it was (an undo step, a conversion): only
+        // the stretch that differs is replaced, and the paragraphs around it keep their layout
+        // and line counts. Formatting would survive there, so this holds for plain text only.
+        const qsizetype head =
+            std::mismatch(old.begin(), old.begin() + shorter, plain.begin()).first - old.begin();
+        const qsizetype tail =
+            std::mismatch(old.rbegin(), old.rbegin() + (shorter - head), plain.rbegin()).first -
+            old.rbegin();
+        if (head + tail >= shorter / 2 && plain_document(*state_->doc)) {
+            QTextCursor c(state_->doc);
+            c.setPosition(int(head));
+            c.setPosition(int(old.size() - tail), QTextCursor::KeepAnchor);
+            c.insertText(plain.mid(head, plain.size() - head - tail));
+            put(QTextCursor(state_->doc));
+            return;
+        }
+    }
+    // The document starts afresh, and its formats with it: the counts kept by format go.
+    state_->line_cache.clear();
+    state_->line_cache_chars = 0;
     mirror_->expect_whole(plain);
     // The widget's own setPlainText leaves its caret at 0 and the layout to follow lazily; a
     // cursor insertion would lay out all of the text at once, and so would moving the caret
@@ -785,16 +866,48 @@ int EditorBuffer::GetLineFromChar(int offset) const {
     s.one_line.set_line(line_width, option.tabs().isEmpty() ? option.tabStopDistance() : 0,
                         layout->paintDevice());
     const QString& text = mirror_->text();
-    // Puts a block's true line count into the document's total: a count of one that the
-    // check confirms stands; anything else takes the layout.
-    const auto count = [&](const QTextBlock& b) {
-        if (b.lineCount() == 1 &&
-            s.one_line.fits(b, QStringView(text).sliced(b.position(), b.length() - 1))) {
+    // Puts a block's true line count into the document's total. A count other than one comes
+    // from a layout (or is stale after a change) and takes the layout, which keeps what is
+    // laid out; a count of one, what a block not laid out yet holds, stands when the check
+    // confirms it, or becomes that of a block like it laid out before.
+    const auto count = [&](QTextBlock b) {
+        if (b.lineCount() != 1) {
+            layout->ensureBlockLayout(b);
+            return;
+        }
+        const QStringView chars = QStringView(text).sliced(b.position(), b.length() - 1);
+        if (s.one_line.fits(b, chars)) {
+            return;
+        }
+        int format = -1;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const int index = it.fragment().charFormatIndex();
+            if (format >= 0 && index != format) {
+                format = -1;
+                break;
+            }
+            format = index;
+        }
+        if (format < 0 || chars.size() > kCachedLineLength) {
+            layout->ensureBlockLayout(b);
+            return;
+        }
+        const auto known = s.line_cache.constFind(QString::fromRawData(chars.data(), chars.size()));
+        if (known != s.line_cache.constEnd() && known->format == format) {
+            b.setLineCount(known->lines);
             return;
         }
         layout->ensureBlockLayout(b);
+        if (s.line_cache_chars + chars.size() <= kCachedLineChars) {
+            s.line_cache.insert(chars.toString(), {format, b.lineCount()});
+            s.line_cache_chars += chars.size();
+        }
     };
 
+    // Laying out a block whose line count changes tells the widget to rework its scroll bars;
+    // it hears of all of them at once instead.
+    const int lines_before = doc->lineCount();
+    QSignalBlocker quiet(layout);
     const int number = block.blockNumber();
     // The changed blocks up to this one; what lies beyond waits for a question about it.
     while (!s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
@@ -816,6 +929,10 @@ int EditorBuffer::GetLineFromChar(int offset) const {
             count(b);
         }
         s.lines_exact = number + 1;
+    }
+    quiet.unblock();
+    if (doc->lineCount() != lines_before) {
+        emit layout->documentSizeChanged(layout->documentSize());
     }
     int within = 0;
     if (block.isVisible() && block.lineCount() > 1) {

@@ -20,6 +20,9 @@ bool is_break(QChar c) {
 // Below this length single-character lookups beat copying whole blocks.
 constexpr int kShortRead = 64;
 
+// From this length on the mirror keeps a spare buffer for its text (see splice).
+constexpr qsizetype kSpareFrom = 1 << 20;
+
 }  // namespace
 
 PlainTextMirror::PlainTextMirror(const QTextDocument& doc) : doc_(doc) {
@@ -106,9 +109,35 @@ bool PlainTextMirror::update(int from, int removed, int added) {
     if (gone == put && QStringView(text_).sliced(from, gone) == fresh) {
         return false;
     }
-    text_.replace(from, gone, fresh);
+    splice(from, gone, fresh);
     keys_.replace(from, gone, fold_keys(fresh));
     return true;
+}
+
+void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
+    const qsizetype size = text_.size() - gone + fresh.size();
+    if (size < kSpareFrom || spare_.capacity() > 3 * size) {
+        spare_ = QString();
+    }
+    if (text_.isDetached() || size < kSpareFrom) {
+        text_.replace(from, gone, fresh);
+        return;
+    }
+    // A copy of the text is held elsewhere (an undo snapshot keeps it), so the changed text
+    // needs a buffer of its own. Memory the process already uses takes it in several times
+    // faster than a fresh allocation, whose every page faults on first touch: the spare is
+    // the buffer of an earlier such change, free again once its holder let go of it.
+    if (spare_.isDetached() && spare_.capacity() >= size) {
+        spare_.resize(0);
+        spare_.append(QStringView(text_).first(from));
+        spare_.append(fresh);
+        spare_.append(QStringView(text_).sliced(from + gone));
+        std::swap(text_, spare_);
+        return;
+    }
+    QString held = text_;
+    text_.replace(from, gone, fresh);
+    spare_ = std::move(held);
 }
 
 }  // namespace kalvane

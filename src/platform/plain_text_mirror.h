@@ -40,8 +40,12 @@ class PlainTextMirror {
     static QString read(const QTextDocument& doc, int from, int to);
 
   private:
+    // Replaces gone characters at from by fresh in text_.
+    void splice(int from, int gone, const QString& fresh);
+
     const QTextDocument& doc_;
     QString text_;
+    QString spare_;
     QByteArray keys_;
     QString expected_;
 };

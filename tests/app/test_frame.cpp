@@ -3,7 +3,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 
 #include "app/main_window.h"
 #include "documents/child.h"

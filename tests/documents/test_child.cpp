@@ -2,7 +2,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <QTextEdit>
 
 #include "app/main_window.h"
 #include "documents/child.h"

@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QTextEdit>
 
 #include "app/main_window.h"
 #include "documents/child.h"

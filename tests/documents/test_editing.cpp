@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
 #include "app/main_window.h"

@@ -98,8 +98,11 @@ class TestEditorBuffer : public QObject {
     void sel_text_write_data();
     void sel_text_write();
     void set_text_resets_selection_and_formatting();
+    void large_text_rewritten_data();
+    void large_text_rewritten();
     void mirror_follows_every_edit_data();
     void mirror_follows_every_edit();
+    void large_text_edited_while_copies_are_held();
     void find_data();
     void find();
     void span_data();
@@ -319,6 +322,69 @@ void TestEditorBuffer::set_text_resets_selection_and_formatting() {
     QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
 }
 
+void TestEditorBuffer::large_text_rewritten_data() {
+    using Rewrite = std::function<QString(QString)>;
+    QTest::addColumn<Rewrite>("rewrite");
+    QTest::addColumn<bool>("formatted");  // a bold stretch and a centred paragraph before
+    QTest::newRow("one character in the middle") << Rewrite([](QString t) {
+        t[t.size() / 2] = u'#';
+        return t;
+    }) << false;
+    QTest::newRow("paragraphs inserted near the start")
+        << Rewrite([](QString t) { return t.insert(40, "new\r\nparagraphs\r\n"); }) << false;
+    QTest::newRow("paragraphs joined near the end")
+        << Rewrite([](QString t) { return t.remove(t.size() - 300, 120); }) << false;
+    QTest::newRow("start cut") << Rewrite([](QString t) { return t.mid(5000); }) << false;
+    QTest::newRow("end cut") << Rewrite([](QString t) { return t.left(t.size() - 5000); }) << false;
+    QTest::newRow("the same text") << Rewrite([](QString t) { return t; }) << false;
+    QTest::newRow("all of it different")
+        << Rewrite([](QString t) { return t.replace("words", "WORDS"); }) << false;
+    QTest::newRow("formatting goes, one character changed") << Rewrite([](QString t) {
+        t[t.size() / 2] = u'#';
+        return t;
+    }) << true;
+    QTest::newRow("formatting goes, the same text") << Rewrite([](QString t) { return t; }) << true;
+}
+
+void TestEditorBuffer::large_text_rewritten() {
+    QFETCH(std::function<QString(QString)>, rewrite);
+    QFETCH(bool, formatted);
+    b_->setRightMargin(1440 * 2);
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i) {
+        paragraphs << QString("words that wrap ").repeated(i % 5) + QString::number(i);
+    }
+    const QString before = paragraphs.join('\n');
+    b_->setText(before);
+    if (formatted) {
+        b_->setSelStart(100);
+        b_->setSelLength(50);
+        b_->setSelBold(true);
+        b_->setSelStart(30000);
+        b_->setSelAlignment(kAlignCenter);
+    }
+    QTextDocument* doc = b_->document();
+    b_->GetLineFromChar(b_->length());  // the lines counted, to be kept where text stays
+    b_->setSelStart(700);
+
+    const QString after = rewrite(before);
+    QSignalSpy change(b_, &EditorBuffer::Change);
+    QSignalSpy sel_change(b_, &EditorBuffer::SelChange);
+    b_->setText(after);
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(sel_change.count(), 1);
+    QCOMPARE(b_->Text(), breaks_as_lf(after));
+    QCOMPARE(document_text(*doc), b_->Text());
+    QCOMPARE(b_->SelStart(), 0);
+    QCOMPARE(b_->SelLength(), 0);
+    b_->setSelLength(b_->length());
+    QCOMPARE(tri(b_->SelBold()), 0);
+    QCOMPARE(b_->SelAlignment(), std::optional<int>(kAlignLeft));
+    for (int at : {0, b_->length() / 3, b_->length() - 10, b_->length()}) {
+        QVERIFY2(b_->GetLineFromChar(at) == lines_above(doc, at), qPrintable(QString::number(at)));
+    }
+}
+
 // ---- the plain-text mirror under every kind of edit ----
 
 void TestEditorBuffer::mirror_follows_every_edit_data() {
@@ -424,6 +490,32 @@ void TestEditorBuffer::mirror_follows_every_edit() {
             QCOMPARE(b_->Find(piece, 0, -1, kMatchCase), int(model.indexOf(piece)));
         }
     }
+}
+
+void TestEditorBuffer::large_text_edited_while_copies_are_held() {
+    // Copies of the text taken and let go between edits, as undo snapshots are, on a text
+    // long enough that the buffer changes its storage for them.
+    QString model = QString("<P>a line of a long page</P>\n").repeated(45000);
+    b_->setText(model);
+    QList<QString> held;
+    for (int step = 0; step < 12; ++step) {
+        held << b_->Text();
+        if (step % 3 == 2) {
+            held.removeFirst();
+        }
+        if (step % 4 == 3) {
+            held.clear();
+        }
+        const int at = (step * 7919 * 13) % b_->length();
+        const QString insert = step == 5 ? QString("grown ").repeated(40000) : "<B>x</B>";
+        b_->setSelStart(at);
+        b_->setSelLength(step % 2);
+        b_->setSelText(insert);
+        model.replace(at, step % 2, insert);
+        QVERIFY2(b_->Text() == model, qPrintable(QString("step %1").arg(step)));
+        QCOMPARE(b_->Find(insert.left(8), at, -1, kMatchCase), at);
+    }
+    QCOMPARE(document_text(*b_->document()), model);
 }
 
 // ---- Find and Span ----
@@ -993,6 +1085,8 @@ void TestEditorBuffer::line_from_char_mixed_content_data() {
     QTest::newRow("combining marks") << QString::fromUtf8("e\u0301") << 1440 << false;
     QTest::newRow("Arabic") << QString::fromUtf8("\u0634\u0645") << 1440 << false;
     QTest::newRow("line separators") << QString::fromUtf8("ab\u2028") << 2880 << false;
+    // "=" for a unit: every paragraph the same words, in turn plain and large.
+    QTest::newRow("the same paragraph in two formats") << "=" << 2880 << true;
 }
 
 void TestEditorBuffer::line_from_char_mixed_content() {
@@ -1007,7 +1101,9 @@ void TestEditorBuffer::line_from_char_mixed_content() {
     // in one step so that no paragraph is laid out before the lines are asked for.
     b_->apply_edit([&](QTextCursor& c) {
         for (int k = 1; k <= 60; ++k) {
-            c.insertText(unit.repeated(k), formatted && k % 2 == 0 ? large : QTextCharFormat());
+            const QString paragraph =
+                unit == "=" ? QString("the same words ").repeated(3) : unit.repeated(k);
+            c.insertText(paragraph, formatted && k % 2 == 0 ? large : QTextCharFormat());
             c.insertBlock();
         }
     });
@@ -1016,9 +1112,11 @@ void TestEditorBuffer::line_from_char_mixed_content() {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         starts << block.position();
     }
-    QList<int> ours;
-    for (int at : starts) {
-        ours << b_->GetLineFromChar(at);
+    // From the last paragraph back, so that each answer rests on counts taken for the
+    // paragraphs before it, not on their layouts.
+    QList<int> ours(starts.size());
+    for (qsizetype i = starts.size() - 1; i >= 0; --i) {
+        ours[i] = b_->GetLineFromChar(starts[i]);
     }
     QVERIFY(ours.last() > starts.size());  // the paragraphs really wrap
     for (int i = 0; i < starts.size(); ++i) {
