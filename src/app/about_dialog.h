@@ -9,10 +9,10 @@ class Main;
 
 class AboutDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     AboutDialog(Main& main, QWidget* parent);
 
-private:
+  private:
     Main& main_;
 };
 

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QShortcut>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,11 +37,11 @@ namespace {
 
 // Document commands switched together as documents open and close.
 const char* const kDocumentCommands[] = {
-    "Save",      "SaveAs",        "SaveAll",      "PrintDoc",       "ImportTable", "ImportText",
-    "Import",    "ImportOutline", "Cut",          "Copy",           "Paste",       "SelectAll",
-    "Find",      "Replace",       "Cascade",      "TileHoriz",      "TileVertically",
-    "Iconize",   "LaunchBrowser", "SeLLaunch",    "CrossRef",       "CrossRefA",   "CrossRefU",
-    "LowerCaseNames", "InsDate",  "InsTime",      "InsDateTime"};
+    "Save",          "SaveAs",        "SaveAll",    "PrintDoc",  "ImportTable",    "ImportText",
+    "Import",        "ImportOutline", "Cut",        "Copy",      "Paste",          "SelectAll",
+    "Find",          "Replace",       "Cascade",    "TileHoriz", "TileVertically", "Iconize",
+    "LaunchBrowser", "SeLLaunch",     "CrossRef",   "CrossRefA", "CrossRefU",      "LowerCaseNames",
+    "InsDate",       "InsTime",       "InsDateTime"};
 
 }  // namespace
 
@@ -552,12 +552,10 @@ void Main::tile(bool side_by_side) {
         windows[i]->showNormal();
         if (side_by_side) {
             const int w = area.width() / n;
-            windows[i]->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w,
-                                    area.height());
+            windows[i]->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
         } else {
             const int h = area.height() / n;
-            windows[i]->setGeometry(0, i * h, area.width(),
-                                    i == n - 1 ? area.height() - i * h : h);
+            windows[i]->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
         }
     }
 }
@@ -595,8 +593,8 @@ void Main::rebuild_window_menu() {
     for (Child* c : documents_) {
         ++n;
         QString title = c->windowTitle();
-        QAction* a = window_menu_->addAction(
-            QStringLiteral("&%1 ").arg(n) + title.replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction* a = window_menu_->addAction(QStringLiteral("&%1 ").arg(n) +
+                                             title.replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setCheckable(true);
         a->setChecked(c->subwindow() == active);
         connect(a, &QAction::triggered, this, [this, c] {

@@ -41,7 +41,7 @@ struct Services {
 
 class Main : public QMainWindow, public TagHost {
     Q_OBJECT
-public:
+  public:
     explicit Main(Services services);
     ~Main() override;
 
@@ -114,13 +114,13 @@ public:
     void editor_mouse_up(Child* c, int button, int shift, int x, int y);
     void show_recent_files();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
 
-private:
+  private:
     friend class MenuBuilder;
 
     void build_window();

@@ -94,18 +94,19 @@ void MenuBuilder::build_menus() {
     const std::function<void()> later;
 
     QMenu* file = add_menu(nullptr, "file", "&File");
-    add_items(file, {
-                        {"New", "&New Blank Document", "Ctrl+N", true, [&m] { m.new_document(true); }},
-                        {"NewHTML", "New &HTML Document", "", true, [&m] { m.new_document(true); }},
-                        {"Openf", "&Open", "Ctrl+O", true, [&m] { m.open_document(QString()); }},
-                        {"Save", "&Save", "Ctrl+S", false, [&m] { m.do_save(); }},
-                        {"SaveAs", "Save &As", "", false, [&m] { m.do_saveas(false); }},
-                        {"SaveAll", "Save A&ll Changed Files", "", false, [&m] { m.files().save_all(); }},
-                        {"Close", "&Close", "", true, [&m] { m.do_close(); }},
-                        {"-", "", "", true, later},
-                        {"PrintDoc", "&Print", "Ctrl+P", false, [&m] { m.do_print(); }},
-                        {"-", "", "", true, later},
-                    });
+    add_items(file,
+              {
+                  {"New", "&New Blank Document", "Ctrl+N", true, [&m] { m.new_document(true); }},
+                  {"NewHTML", "New &HTML Document", "", true, [&m] { m.new_document(true); }},
+                  {"Openf", "&Open", "Ctrl+O", true, [&m] { m.open_document(QString()); }},
+                  {"Save", "&Save", "Ctrl+S", false, [&m] { m.do_save(); }},
+                  {"SaveAs", "Save &As", "", false, [&m] { m.do_saveas(false); }},
+                  {"SaveAll", "Save A&ll Changed Files", "", false, [&m] { m.files().save_all(); }},
+                  {"Close", "&Close", "", true, [&m] { m.do_close(); }},
+                  {"-", "", "", true, later},
+                  {"PrintDoc", "&Print", "Ctrl+P", false, [&m] { m.do_print(); }},
+                  {"-", "", "", true, later},
+              });
     QMenu* import = add_menu(file, "Import", "&Import");
     m.actions_[QStringLiteral("Import")]->setEnabled(false);
     add_items(import, {{"ImportTable", "&Table", "", false, later},
@@ -151,10 +152,11 @@ void MenuBuilder::build_menus() {
                     });
 
     QMenu* setup = add_menu(nullptr, "Setup", "&Setup");
-    add_items(setup, {{"Font", "&Default Font", "", true, [&m] { m.choose_font(); }},
-                      {"Set_Undo", "&Activate Undo Feature", "", true, [&m] { m.set_undo_clicked(); }},
-                      {"NewDocAtStartup", "&New Doc at Startup", "", true,
-                       [&m] { m.new_doc_at_startup_clicked(); }}});
+    add_items(setup,
+              {{"Font", "&Default Font", "", true, [&m] { m.choose_font(); }},
+               {"Set_Undo", "&Activate Undo Feature", "", true, [&m] { m.set_undo_clicked(); }},
+               {"NewDocAtStartup", "&New Doc at Startup", "", true,
+                [&m] { m.new_doc_at_startup_clicked(); }}});
     m.action(QStringLiteral("Set_Undo"))->setCheckable(true);
     m.action(QStringLiteral("NewDocAtStartup"))->setCheckable(true);
     QMenu* id_browser = add_menu(setup, "id_browser", "&Identify Browser");
@@ -169,7 +171,8 @@ void MenuBuilder::build_menus() {
         QAction* a = tags->addAction(QString::fromUtf8(kTagsMenu[i].caption));
         a->setObjectName(QStringLiteral("tags(%1)").arg(i));
         const int palette = kTagsMenu[i].palette;
-        QObject::connect(a, &QAction::triggered, &m, [&m, palette] { m.palettes().show_palette(palette); });
+        QObject::connect(a, &QAction::triggered, &m,
+                         [&m, palette] { m.palettes().show_palette(palette); });
         m.actions_[a->objectName()] = a;
     }
     tags->addSeparator();
@@ -180,8 +183,8 @@ void MenuBuilder::build_menus() {
                      {"-", "", "", true, later}});
     QMenu* crossref = add_menu(tags, "CrossRef", "C&ross-Reference");
     m.actions_[QStringLiteral("CrossRef")]->setEnabled(false);
-    add_items(crossref,
-              {{"CrossRefA", "&All", "", false, later}, {"CrossRefU", "&Unused", "", false, later}});
+    add_items(crossref, {{"CrossRefA", "&All", "", false, later},
+                         {"CrossRefU", "&Unused", "", false, later}});
 
     QMenu* preview = add_menu(nullptr, "Preview", "&Preview");
     add_items(preview, {{"LaunchBrowser", "&Launch Selected Browser", "", false, later},
@@ -197,11 +200,10 @@ void MenuBuilder::build_menus() {
     }
 
     QMenu* window = add_menu(nullptr, "Window", "&Window");
-    add_items(window,
-              {{"Cascade", "&Cascade", "", false, [&m] { m.mdi()->cascadeSubWindows(); }},
-               {"TileHoriz", "Tile &Horizontally", "", false, [&m] { m.tile(false); }},
-               {"TileVertically", "Tile &Vertically", "", false, [&m] { m.tile(true); }},
-               {"Iconize", "&Arrange Icons", "", false, [&m] { m.arrange_icons(); }}});
+    add_items(window, {{"Cascade", "&Cascade", "", false, [&m] { m.mdi()->cascadeSubWindows(); }},
+                       {"TileHoriz", "Tile &Horizontally", "", false, [&m] { m.tile(false); }},
+                       {"TileVertically", "Tile &Vertically", "", false, [&m] { m.tile(true); }},
+                       {"Iconize", "&Arrange Icons", "", false, [&m] { m.arrange_icons(); }}});
     m.window_menu_ = window;
     QObject::connect(window, &QMenu::aboutToShow, &m, [&m] { m.rebuild_window_menu(); });
 
@@ -223,7 +225,8 @@ void MenuBuilder::build_toolbar() {
         a->setToolTip(QString::fromLatin1(b.tooltip));
         a->setProperty("Description", description);
         a->setEnabled(position <= 2);
-        QObject::connect(a, &QAction::triggered, &m, [&m, description] { m.toolbar_click(description); });
+        QObject::connect(a, &QAction::triggered, &m,
+                         [&m, description] { m.toolbar_click(description); });
         m.toolbar_buttons_.push_back(a);
     }
 }

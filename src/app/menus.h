@@ -6,11 +6,11 @@ namespace kalvane {
 class Main;
 
 class MenuBuilder {
-public:
+  public:
     explicit MenuBuilder(Main& main) : main_(main) {}
     void build();
 
-private:
+  private:
     void build_menus();
     void build_toolbar();
     Main& main_;

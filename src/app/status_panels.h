@@ -14,7 +14,7 @@ class Desktop;
 
 class StatusPanels : public QObject {
     Q_OBJECT
-public:
+  public:
     StatusPanels(QStatusBar* bar, Desktop& desktop);
 
     void set_text(int panel, const QString& text);  // 1-based
@@ -23,10 +23,10 @@ public:
     void set_overwrite(bool on);
     void refresh_clock();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     Desktop& desktop_;
     std::array<QLabel*, 6> panels_{};
     QTimer* clock_;

@@ -17,7 +17,7 @@ class Main;
 
 class Child : public QWidget {
     Q_OBJECT
-public:
+  public:
     Child(Main& main, QWidget* parent = nullptr);
     ~Child() override;
 
@@ -51,12 +51,12 @@ public:
     // Writes the editor's text to path in the file's encoding and line-end style.
     bool save_to(const QString& path);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void on_change();
     void on_sel_change();
     void on_got_focus();

@@ -8,7 +8,7 @@ class Main;
 class Child;
 
 class Editing {
-public:
+  public:
     explicit Editing(Main& main) : main_(main) {}
 
     void undo_push();
@@ -31,7 +31,7 @@ public:
     void insert_time();
     void InsertDateTime();
 
-private:
+  private:
     void replay(bool from_undo);
     bool any_undo_steps() const;
 

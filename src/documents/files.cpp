@@ -93,8 +93,7 @@ bool Files::write_or_report(Child& c, const QString& path) {
         return true;
     }
     main_.desktop().message(Message{QStringLiteral("Unable to save ") + path,
-                                    QStringLiteral("File Error"), Icon::Information,
-                                    Buttons::Ok});
+                                    QStringLiteral("File Error"), Icon::Information, Buttons::Ok});
     return false;
 }
 
@@ -135,11 +134,9 @@ bool Files::do_saveas(bool ok_to_overwrite) {
         const QString name = *chosen;
         bool go = true;
         if (!ok_to_overwrite && main_.file_system().exists(name)) {
-            const int answer =
-                d.message(Message{QStringLiteral("File ") + name +
-                                      QStringLiteral(" exists. OK to overwrite?"),
-                                  QStringLiteral("Save File"), Icon::Question,
-                                  Buttons::YesNoCancel});
+            const int answer = d.message(Message{
+                QStringLiteral("File ") + name + QStringLiteral(" exists. OK to overwrite?"),
+                QStringLiteral("Save File"), Icon::Question, Buttons::YesNoCancel});
             go = answer == kYes;
         }
         if (go && write_or_report(*c, name)) {

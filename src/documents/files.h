@@ -9,7 +9,7 @@ class Main;
 class Child;
 
 class Files {
-public:
+  public:
     explicit Files(Main& main) : main_(main) {}
 
     void open_document(QString filename);
@@ -19,7 +19,7 @@ public:
     void open_command_line(const QString& text);
     void open_matching_files(const QString& name);
 
-private:
+  private:
     bool already_open(const QString& filename);
     bool write_or_report(Child& c, const QString& path);
 

@@ -6,12 +6,12 @@ namespace kalvane {
 class Main;
 
 class Printing {
-public:
+  public:
     explicit Printing(Main& main) : main_(main) {}
     void do_print();
     void choose_font();
 
-private:
+  private:
     Main& main_;
 };
 

@@ -8,7 +8,7 @@
 namespace kalvane {
 
 class RecentFiles {
-public:
+  public:
     static constexpr int kStored = 9;
     static constexpr int kShown = 8;
     using Names = std::array<QString, kStored>;
@@ -27,7 +27,7 @@ public:
     // Captions of the shown entries.
     QString shown(int i) const { return names_[i]; }
 
-private:
+  private:
     Names& names_;
     SameFile same_;
     int recent_count_ = 0;

@@ -17,7 +17,7 @@ struct UndoEntry {
 };
 
 class UndoHistory {
-public:
+  public:
     static constexpr int kMaxSteps = 32;
 
     // Adds the newest snapshot; the oldest drops out once 32 are held.
@@ -29,7 +29,7 @@ public:
     // Characters held in memory by all snapshots together.
     qsizetype stored_chars() const;
 
-private:
+  private:
     struct Cell {
         QString text;  // whole text for the newest cell; the differing middle for older ones
         qsizetype prefix = 0;

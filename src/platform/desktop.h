@@ -54,7 +54,7 @@ struct FontChoice {
 
 // A print job on the printer the print dialog chose.
 class PrintJob {
-public:
+  public:
     virtual ~PrintJob() = default;
     virtual int page_width_twips() const = 0;
     // Each step may fail; the caller goes on with the next one regardless.
@@ -74,7 +74,7 @@ struct LaunchResult {
 };
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // Returns kOk, kCancel, kYes or kNo.

@@ -10,7 +10,7 @@
 namespace kalvane {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Names (not paths) of the plain, non-hidden files of folder whose names match pattern
@@ -37,7 +37,7 @@ public:
 
 // The real file system.
 class LocalFileSystem : public FileSystem {
-public:
+  public:
     QStringList list_matching(const QString& folder, const QString& pattern) override;
     std::optional<QByteArray> read_file(const QString& path) override;
     bool write_file(const QString& path, const QByteArray& data) override;

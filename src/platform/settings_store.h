@@ -10,7 +10,7 @@ class QSettings;
 namespace kalvane {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual QString get(const QString& key, const QString& fallback) = 0;
     virtual void set(const QString& key, const QString& value) = 0;
@@ -19,7 +19,7 @@ public:
 
 // QSettings, organisation and application "Kalvane", group "defaults".
 class QtSettingsStore : public SettingsStore {
-public:
+  public:
     QtSettingsStore();
     // For tests: an INI file of its own.
     explicit QtSettingsStore(const QString& ini_path);
@@ -28,7 +28,7 @@ public:
     void set(const QString& key, const QString& value) override;
     void flush() override;
 
-private:
+  private:
     // QSettings sorts the keys of a section; rewrite the file so that they stand in the order
     // the program wrote them, which is the order a person reading the file expects.
     void reorder_file();

@@ -13,8 +13,8 @@ using namespace kalvane;
 
 namespace {
 
-const char* const kToolbarOrder[] = {"New",  "Open",   "Save",   "Print",     "Find",   "Replace",
-                                     "Undo", "Redo",   "Cut",    "Copy",      "Paste",  "Bold",
+const char* const kToolbarOrder[] = {"New",    "Open",      "Save",   "Print",  "Find",  "Replace",
+                                     "Undo",   "Redo",      "Cut",    "Copy",   "Paste", "Bold",
                                      "Italic", "Underline", "Center", "Preview"};
 
 QStringList enabled_buttons(Main& m) {
@@ -31,7 +31,7 @@ QStringList enabled_buttons(Main& m) {
 
 class FrameTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void first_start_with_an_empty_store() {
         MainFixture f;
         f.desktop.viewer = QStringLiteral("/usr/bin/firefox");
@@ -60,10 +60,11 @@ private slots:
         QCOMPARE(enabled_buttons(m), (QStringList{"New", "Open"}));
         QCOMPARE(m.status_text(1), QString());
         QCOMPARE(m.status_text(2), QString());
-        for (const char* name : {"Save", "SaveAs", "SaveAll", "PrintDoc", "Import", "Cut", "Copy",
-                                 "Paste", "SelectAll", "Find", "Replace", "Cascade",
-                                 "LaunchBrowser", "SeLLaunch", "CrossRef", "LowerCaseNames",
-                                 "InsDate", "InsTime", "InsDateTime", "Undo", "Redo"}) {
+        for (const char* name :
+             {"Save",          "SaveAs",    "SaveAll",   "PrintDoc",       "Import",  "Cut",
+              "Copy",          "Paste",     "SelectAll", "Find",           "Replace", "Cascade",
+              "LaunchBrowser", "SeLLaunch", "CrossRef",  "LowerCaseNames", "InsDate", "InsTime",
+              "InsDateTime",   "Undo",      "Redo"}) {
             QVERIFY2(!f.action(name)->isEnabled(), name);
         }
         QVERIFY(f.action("New")->isEnabled());

@@ -19,7 +19,7 @@ void read_all(SettingsStore& s, Preferences& p) {
 
 class PreferencesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void written_in_table_order_with_flag_texts() {
         MemoryStore store;
         Preferences p;
@@ -28,13 +28,13 @@ private slots:
         write_preferences(store, p);
         QCOMPARE(store.writes, store.reads);
         const QStringList head = store.writes.mid(0, 27);
-        QCOMPARE(head, (QStringList{"mditop", "mdileft", "mdiwidth", "mdiheight",
-                                    "NewDocAtStartup", "defbakcol", "deftxtcol", "deflnkcol",
-                                    "defactlcol", "defvislcol", "tablerows", "tablecols",
-                                    "defgrfdir", "deflnkdir", "defsnddir", "deffildir",
-                                    "defhtmdir", "filteridx", "undo_ok", "browseridx",
-                                    "fontname", "fontsize", "fontbold", "fontital", "fontundl",
-                                    "fontstk", "initdir"}));
+        QCOMPARE(head, (QStringList{"mditop",          "mdileft",    "mdiwidth",  "mdiheight",
+                                    "NewDocAtStartup", "defbakcol",  "deftxtcol", "deflnkcol",
+                                    "defactlcol",      "defvislcol", "tablerows", "tablecols",
+                                    "defgrfdir",       "deflnkdir",  "defsnddir", "deffildir",
+                                    "defhtmdir",       "filteridx",  "undo_ok",   "browseridx",
+                                    "fontname",        "fontsize",   "fontbold",  "fontital",
+                                    "fontundl",        "fontstk",    "initdir"}));
         QCOMPARE(store.writes.mid(27, 6).first(), QStringLiteral("browser0"));
         QCOMPARE(store.writes.at(33), QStringLiteral("recent0"));
         QCOMPARE(store.writes.mid(42, 4),
@@ -52,11 +52,10 @@ private slots:
 
     void stored_values_are_read_back() {
         MemoryStore store;
-        store.values = {{"tablerows", "7"},      {"undo_ok", "False"},
-                        {"fontname", "Mono"},    {"fontsize", "12"},
-                        {"fontital", "True"},    {"browser3", "/usr/bin/b"},
-                        {"recent0", "/x.htm"},   {"usertabs_ca5", "Cap"},
-                        {"usertabs_ta5", "<X>|"}, {"defbakcol", "65280"}};
+        store.values = {{"tablerows", "7"},    {"undo_ok", "False"},    {"fontname", "Mono"},
+                        {"fontsize", "12"},    {"fontital", "True"},    {"browser3", "/usr/bin/b"},
+                        {"recent0", "/x.htm"}, {"usertabs_ca5", "Cap"}, {"usertabs_ta5", "<X>|"},
+                        {"defbakcol", "65280"}};
         Preferences p;
         read_all(store, p);
         QCOMPARE(p.TableRows, 7);
@@ -75,14 +74,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("written");
-        QTest::newRow("non-numeric top") << "mditop" << "abc" << "250";
-        QTest::newRow("browseridx above 5") << "browseridx" << "6" << "0";
-        QTest::newRow("negative browseridx") << "browseridx" << "-1" << "0";
-        QTest::newRow("table rows beyond 16 bits") << "tablerows" << "70000" << "4";
-        QTest::newRow("garbage flag") << "NewDocAtStartup" << "maybe" << "True";
-        QTest::newRow("numeric flag") << "fontbold" << "-1" << "True";
-        QTest::newRow("colour text") << "deftxtcol" << "red" << "0";
-        QTest::newRow("font size zero") << "fontsize" << "0" << "10";
+        QTest::newRow("non-numeric top") << "mditop"
+                                         << "abc"
+                                         << "250";
+        QTest::newRow("browseridx above 5") << "browseridx"
+                                            << "6"
+                                            << "0";
+        QTest::newRow("negative browseridx") << "browseridx"
+                                             << "-1"
+                                             << "0";
+        QTest::newRow("table rows beyond 16 bits") << "tablerows"
+                                                   << "70000"
+                                                   << "4";
+        QTest::newRow("garbage flag") << "NewDocAtStartup"
+                                      << "maybe"
+                                      << "True";
+        QTest::newRow("numeric flag") << "fontbold"
+                                      << "-1"
+                                      << "True";
+        QTest::newRow("colour text") << "deftxtcol"
+                                     << "red"
+                                     << "0";
+        QTest::newRow("font size zero") << "fontsize"
+                                        << "0"
+                                        << "10";
     }
     void bad_values_fall_back() {
         QFETCH(QString, key);

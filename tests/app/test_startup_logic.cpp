@@ -6,7 +6,7 @@ using namespace kalvane;
 
 class StartupLogicTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void command_line_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
@@ -19,8 +19,7 @@ private slots:
             << "ab\"c d\"" << QStringList{"abc d"};
         QTest::newRow("unclosed quote keeps spaces") << "\"x y" << QStringList{"x y"};
         QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("trailing space passes the name only once")
-            << "a " << QStringList{"a"};
+        QTest::newRow("trailing space passes the name only once") << "a " << QStringList{"a"};
     }
     void command_line() {
         QFETCH(QString, text);
@@ -31,22 +30,22 @@ private slots:
     void first_fit_data() {
         QTest::addColumn<FrameGeometry>("in");
         QTest::addColumn<FrameGeometry>("out");
-        QTest::newRow("defaults stay") << FrameGeometry{250, 250, 9000, 5800}
-                                       << FrameGeometry{250, 250, 9000, 5800};
-        QTest::newRow("top below the screen") << FrameGeometry{14401, 10, 9000, 5800}
-                                              << FrameGeometry{250, 10, 9000, 5800};
+        QTest::newRow("defaults stay")
+            << FrameGeometry{250, 250, 9000, 5800} << FrameGeometry{250, 250, 9000, 5800};
+        QTest::newRow("top below the screen")
+            << FrameGeometry{14401, 10, 9000, 5800} << FrameGeometry{250, 10, 9000, 5800};
         QTest::newRow("top equal to the screen height stays")
             << FrameGeometry{14400, 10, 9000, 5800} << FrameGeometry{14400, 10, 9000, 5800};
-        QTest::newRow("left beyond the screen") << FrameGeometry{0, 19201, 9000, 5800}
-                                                << FrameGeometry{0, 250, 9000, 5800};
-        QTest::newRow("width 4999 becomes 9000") << FrameGeometry{0, 0, 4999, 5800}
-                                                 << FrameGeometry{0, 0, 9000, 5800};
-        QTest::newRow("width 5000 stays") << FrameGeometry{0, 0, 5000, 5800}
-                                          << FrameGeometry{0, 0, 5000, 5800};
-        QTest::newRow("height 999 becomes 5800") << FrameGeometry{0, 0, 6000, 999}
-                                                 << FrameGeometry{0, 0, 6000, 5800};
-        QTest::newRow("negative position stays") << FrameGeometry{-100, -200, 9000, 5800}
-                                                 << FrameGeometry{-100, -200, 9000, 5800};
+        QTest::newRow("left beyond the screen")
+            << FrameGeometry{0, 19201, 9000, 5800} << FrameGeometry{0, 250, 9000, 5800};
+        QTest::newRow("width 4999 becomes 9000")
+            << FrameGeometry{0, 0, 4999, 5800} << FrameGeometry{0, 0, 9000, 5800};
+        QTest::newRow("width 5000 stays")
+            << FrameGeometry{0, 0, 5000, 5800} << FrameGeometry{0, 0, 5000, 5800};
+        QTest::newRow("height 999 becomes 5800")
+            << FrameGeometry{0, 0, 6000, 999} << FrameGeometry{0, 0, 6000, 5800};
+        QTest::newRow("negative position stays")
+            << FrameGeometry{-100, -200, 9000, 5800} << FrameGeometry{-100, -200, 9000, 5800};
     }
     void first_fit() {
         QFETCH(FrameGeometry, in);
@@ -63,12 +62,12 @@ private slots:
         QTest::addColumn<FrameGeometry>("out");
         QTest::newRow("fits") << FrameGeometry{250, 250, 9000, 5800}
                               << FrameGeometry{250, 250, 9000, 5800};
-        QTest::newRow("narrowed to stay 500 inside") << FrameGeometry{250, 10000, 9000, 5800}
-                                                     << FrameGeometry{250, 10000, 8700, 5800};
+        QTest::newRow("narrowed to stay 500 inside")
+            << FrameGeometry{250, 10000, 9000, 5800} << FrameGeometry{250, 10000, 8700, 5800};
         QTest::newRow("exactly 500 inside is left alone")
             << FrameGeometry{250, 9700, 9000, 5800} << FrameGeometry{250, 9700, 9000, 5800};
-        QTest::newRow("shortened") << FrameGeometry{8000, 0, 9000, 7000}
-                                   << FrameGeometry{8000, 0, 9000, 5900};
+        QTest::newRow("shortened")
+            << FrameGeometry{8000, 0, 9000, 7000} << FrameGeometry{8000, 0, 9000, 5900};
         QTest::newRow("never smaller than usable, moved back onto the screen")
             << FrameGeometry{14000, 19000, 9000, 5800} << FrameGeometry{10900, 14700, 4000, 3000};
     }

@@ -13,7 +13,7 @@ using namespace kalvane;
 
 class ChildTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void names_are_never_reused() {
         MainFixture f;
         Main& m = f.start();

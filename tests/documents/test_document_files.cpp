@@ -21,7 +21,7 @@ void no_startup_document(MainFixture& f) {
 
 class DocumentFilesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void round_trips_are_byte_exact_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("utf-8 with LF") << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac</p>\n<br>\n");
@@ -31,8 +31,7 @@ private slots:
         QTest::newRow("old Mac CR") << QByteArray("a\rb\r\rc\r");
         QTest::newRow("no break at all") << QByteArray("<html>");
         QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("non-breaking spaces and tabs")
-            << QByteArray("\t<td>\xc2\xa0</td>\t\n");
+        QTest::newRow("non-breaking spaces and tabs") << QByteArray("\t<td>\xc2\xa0</td>\t\n");
     }
     void round_trips_are_byte_exact() {
         QFETCH(QByteArray, bytes);
@@ -108,8 +107,7 @@ private slots:
         // Another spelling of the same file is the same file.
         m.open_document(f.dir.path() + "/./a.htm");
         QCOMPARE(m.files_open(), 1);
-        QCOMPARE(f.desktop.messages.back().text,
-                 "File " + f.dir.path() + "/./a.htm already open.");
+        QCOMPARE(f.desktop.messages.back().text, "File " + f.dir.path() + "/./a.htm already open.");
         QCOMPARE(f.desktop.messages.back().title, QStringLiteral("Kalvane"));
         QCOMPARE(f.desktop.messages.back().icon, Icon::Information);
     }

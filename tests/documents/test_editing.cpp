@@ -21,7 +21,7 @@ EditorBuffer& editor(MainFixture& f) {
 
 class EditingTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void thirty_three_commands_leave_thirty_two_steps() {
         MainFixture f;
         Main& m = f.start();

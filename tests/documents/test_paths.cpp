@@ -7,17 +7,24 @@ using namespace kalvane;
 
 class PathsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void path_of_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("file in a folder") << "/pages/a.htm" << "/pages";
-        QTest::newRow("nested") << "/home/u/site/img/x.gif" << "/home/u/site/img";
-        QTest::newRow("file directly in the root") << "/a.htm" << "/";
-        QTest::newRow("bare name is returned whole") << "a.htm" << "a.htm";
-        QTest::newRow("relative") << "sub/a.htm" << "sub";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("root alone") << "/" << "/";
+        QTest::newRow("file in a folder") << "/pages/a.htm"
+                                          << "/pages";
+        QTest::newRow("nested") << "/home/u/site/img/x.gif"
+                                << "/home/u/site/img";
+        QTest::newRow("file directly in the root") << "/a.htm"
+                                                   << "/";
+        QTest::newRow("bare name is returned whole") << "a.htm"
+                                                     << "a.htm";
+        QTest::newRow("relative") << "sub/a.htm"
+                                  << "sub";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("root alone") << "/"
+                                    << "/";
     }
     void path_of() {
         QFETCH(QString, path);

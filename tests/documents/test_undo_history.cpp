@@ -8,7 +8,7 @@ using namespace kalvane;
 
 class UndoHistoryTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void snapshots_come_back_exactly_newest_first() {
         QRandomGenerator rng(7);
         QString text = QStringLiteral("<html><body>start</body></html>");
@@ -18,7 +18,8 @@ private slots:
             const int at = rng.bounded(static_cast<int>(text.size()) + 1);
             const int cut = rng.bounded(std::min<int>(5, static_cast<int>(text.size()) - at) + 1);
             // Edits of every shape: growth, shrinking, repeats that confuse the common ends.
-            text.replace(at, cut, step % 3 == 0 ? QString() : QStringLiteral("<b>x</b>").repeated(step % 4));
+            text.replace(at, cut,
+                         step % 3 == 0 ? QString() : QStringLiteral("<b>x</b>").repeated(step % 4));
             pushed.push_back(UndoEntry{text, at, step});
             h.push(pushed.back());
         }

@@ -85,9 +85,10 @@ void TestSettingsStore::keys_stand_in_the_order_written() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString ini = dir.filePath("kalvane.ini");
-    const QStringList keys = {"mditop", "NewDocAtStartup", "defbakcol", "initdir", "browser0",
-                              "recent0", "usertabs_ca0", "usertabs_tt0", "usertabs_ta0"};
-    const QStringList values = {"250", "True", "16777215", "\\", "", "/a, b;c.htm",
+    const QStringList keys = {"mditop",       "NewDocAtStartup", "defbakcol",
+                              "initdir",      "browser0",        "recent0",
+                              "usertabs_ca0", "usertabs_tt0",    "usertabs_ta0"};
+    const QStringList values = {"250",       "True",  "16777215",       "\\", "", "/a, b;c.htm",
                                 "Caf\u00e9", " lead", "<A href=\"|\">`"};
     {
         QtSettingsStore store(ini);
