@@ -71,7 +71,9 @@ PaletteWindow::PaletteWindow(int number, QWidget* parent)
         flags |= Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
     } else {
-        flags |= Qt::Tool | Qt::MSWindowsFixedSizeDialogHint;
+        // A title and a close box only: no minimize or maximize button.
+        flags |= Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     }
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
