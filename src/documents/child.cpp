@@ -122,13 +122,24 @@ void Child::activated() {
     on_sel_change();
 }
 
+void Child::keep_mixed_original(const QByteArray& bytes, const QString& text) {
+    mixed_bytes_ = bytes;
+    mixed_text_ = text;
+}
+
 bool Child::save_to(const QString& path) {
+    const QString text = RTB1->Text();
+    const bool unchanged_mixed = !mixed_bytes_.isNull() && text == mixed_text_;
     TextFormat format = file_format;
-    const QByteArray bytes = encode_text_file(RTB1->Text(), &format);
+    const QByteArray bytes = unchanged_mixed ? mixed_bytes_ : encode_text_file(text, &format);
     if (!main_.file_system().write_file(path, bytes)) {
         return false;
     }
     file_format = format;
+    if (!unchanged_mixed) {
+        mixed_bytes_.clear();
+        mixed_text_.clear();
+    }
     return true;
 }
 

@@ -37,6 +37,9 @@ class Child : public QWidget {
 
     // Encoding and line-end style of the document's file, kept for saving.
     TextFormat file_format;
+    // A file whose line breaks mix styles is kept as read, so that saving it unchanged writes
+    // it back byte for byte; any edit writes every break in file_format's style.
+    void keep_mixed_original(const QByteArray& bytes, const QString& text);
     UndoHistory undo_store;
     UndoHistory redo_store;
 
@@ -65,6 +68,8 @@ class Child : public QWidget {
     Main& main_;
     EditorBuffer* RTB1;
     QLabel* Label1;
+    QByteArray mixed_bytes_;
+    QString mixed_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
 };

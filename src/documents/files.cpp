@@ -68,9 +68,13 @@ void Files::open_document(QString filename) {
     c->noname = false;
 
     std::optional<DecodedText> decoded;
+    bool mixed = false;
+    QByteArray bytes;
     if (main_.file_system().is_file(filename)) {
-        if (const auto bytes = main_.file_system().read_file(filename)) {
-            decoded = decode_text_file(*bytes);
+        if (auto read = main_.file_system().read_file(filename)) {
+            bytes = std::move(*read);
+            decoded = decode_text_file(bytes);
+            mixed = decoded && has_mixed_line_ends(bytes);
         }
     }
     if (!decoded) {
@@ -81,6 +85,9 @@ void Files::open_document(QString filename) {
         return;
     }
     c->file_format = decoded->format;
+    if (mixed) {
+        c->keep_mixed_original(bytes, decoded->text);
+    }
     c->editor().setText(decoded->text);
     c->datachanged = false;
     main_.update_labels(true);

@@ -30,6 +30,9 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes);
 // text is written as UTF-8 instead and *format is changed to say so.
 QByteArray encode_text_file(const QString& text, TextFormat* format);
 
+// Whether the bytes hold line breaks of more than one style (CR LF, CR, LF).
+bool has_mixed_line_ends(const QByteArray& bytes);
+
 // Any of CR LF, CR and LF become "\n".
 QString normalize_line_breaks(const QString& text);
 

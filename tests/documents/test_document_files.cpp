@@ -31,6 +31,7 @@ class DocumentFilesTest : public QObject {
         QTest::newRow("old Mac CR") << QByteArray("a\rb\r\rc\r");
         QTest::newRow("no break at all") << QByteArray("<html>");
         QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\r\n");
         QTest::newRow("non-breaking spaces and tabs") << QByteArray("\t<td>\xc2\xa0</td>\t\n");
     }
     void round_trips_are_byte_exact() {
@@ -63,6 +64,23 @@ class DocumentFilesTest : public QObject {
         QVERIFY(m.do_save());
         QCOMPARE(f.read("a.htm"), QByteArray("one\r\nnew\r\ntwo\r\n"));
         QCOMPARE(f.caption(), f.path("a.htm"));
+    }
+
+    void edited_mixed_file_takes_the_first_style() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("m.htm", "a\r\nb\nc");
+        m.open_document(f.path("m.htm"));
+        EditorBuffer& e = f.current()->editor();
+        e.setSelStart(e.length());
+        e.setSelText(QStringLiteral("\nd"));
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\r\nc\r\nd"));
+        // Back to what was read: the file is now of one style.
+        e.setText(QStringLiteral("a\nb\nc"));
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\r\nc"));
     }
 
     void open_failures_data() {
