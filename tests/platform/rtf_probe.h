@@ -16,6 +16,12 @@
 
 namespace kalvane {
 
+// Every sample file of tests/data/rtf.
+inline constexpr const char* kRtfSamples[] = {
+    "lo_mixed.rtf",       "lo_table.rtf",       "lo_unicode.rtf",     "lo_picture.rtf",
+    "lo_fields.rtf",      "pandoc_report.rtf",  "wordpad_cp1251.rtf", "wordpad_cp1250.rtf",
+    "word_pricelist.rtf", "textedit_notes.rtf", "handmade_edges.rtf"};
+
 struct Probe {
     bool bold = false;
     bool italic = false;

@@ -58,10 +58,7 @@ class TestRtfReader : public QObject {
 
 void TestRtfReader::corpus_text_data() {
     QTest::addColumn<QString>("sample");
-    for (const char* name :
-         {"lo_mixed.rtf", "lo_table.rtf", "lo_unicode.rtf", "lo_picture.rtf", "lo_fields.rtf",
-          "pandoc_report.rtf", "wordpad_cp1251.rtf", "wordpad_cp1250.rtf", "word_pricelist.rtf",
-          "textedit_notes.rtf", "handmade_edges.rtf"}) {
+    for (const char* name : kRtfSamples) {
         QTest::newRow(name) << QString(name);
     }
 }

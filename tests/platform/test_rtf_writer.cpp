@@ -67,10 +67,7 @@ class TestRtfWriter : public QObject {
 
 void TestRtfWriter::round_trip_of_samples_data() {
     QTest::addColumn<QString>("sample");
-    for (const char* name :
-         {"lo_mixed.rtf", "lo_table.rtf", "lo_unicode.rtf", "lo_picture.rtf", "lo_fields.rtf",
-          "pandoc_report.rtf", "wordpad_cp1251.rtf", "wordpad_cp1250.rtf", "word_pricelist.rtf",
-          "textedit_notes.rtf", "handmade_edges.rtf"}) {
+    for (const char* name : kRtfSamples) {
         QTest::newRow(name) << QString(name);
     }
 }
