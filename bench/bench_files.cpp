@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/qt_desktop.h"
 #include "platform/settings_store.h"
+#include "timing.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ QByteArray make_page(qsizetype bytes) {
 }
 
 double ms(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    return kalvane::elapsed_ms(t);
 }
 
 void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {

@@ -13,22 +13,11 @@
 #include <functional>
 
 #include "platform/editor_buffer.h"
+#include "timing.h"
 
 using namespace kalvane;
 
 namespace {
-
-// Milliseconds of the fastest of runs calls of f.
-double best_ms(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 QString page(qsizetype size) {
     QString text = QStringLiteral("<HTML>\n<HEAD><TITLE>A long page</TITLE></HEAD>\n<BODY>\n");

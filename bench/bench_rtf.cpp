@@ -12,6 +12,7 @@
 
 #include "platform/editor_buffer.h"
 #include "platform/rtf_codec.h"
+#include "timing.h"
 
 using namespace kalvane;
 
@@ -118,14 +119,7 @@ Content make_content(qsizetype size) {
 
 // Best of three runs, in milliseconds.
 double best_ms(const std::function<void()>& run) {
-    double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return kalvane::best_ms(3, run);
 }
 
 void measure(qsizetype size) {

@@ -52,6 +52,11 @@ class MemoryFileSystem : public FileSystem {
     QString home_folder() override { return QStringLiteral("/home"); }
 };
 
+// The factory of tests that need a real editor.
+inline EditorBuffer* make_editor(QWidget* parent, double dpi) {
+    return new EditorBuffer(parent, dpi);
+}
+
 class FakeTagHost : public TagHost {
   public:
     // Makes the editor of a new document; tests that need no document leave it unset.

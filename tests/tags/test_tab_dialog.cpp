@@ -14,10 +14,6 @@ using namespace kalvane;
 
 namespace {
 
-EditorBuffer* make_editor(QWidget* parent, double dpi) {
-    return new EditorBuffer(parent, dpi);
-}
-
 struct Fixture {
     FakeTagHost host{make_editor};
     TagEngine engine{host};

@@ -9,10 +9,6 @@ using namespace kalvane;
 
 namespace {
 
-EditorBuffer* make_editor(QWidget* parent, double dpi) {
-    return new EditorBuffer(parent, dpi);
-}
-
 // A host with one open document holding text, with [start, start + length) selected.
 struct Fixture {
     FakeTagHost host{make_editor};
