@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "platform/file_system.h"
 #include "platform/qt_desktop.h"
 #include "platform/settings_store.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "timing.h"
 
 using namespace kalvane;

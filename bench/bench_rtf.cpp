@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/editor_buffer.h"
-#include "platform/rtf_codec.h"
+#include "editor/editor_buffer.h"
+#include "rtf/rtf_codec.h"
 #include "timing.h"
 
 using namespace kalvane;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/rtf_codec.h"
+#include "rtf/rtf_codec.h"
 
 using namespace kalvane;
 

@@ -21,10 +21,11 @@
 #include "documents/editing.h"
 #include "documents/files.h"
 #include "documents/printing.h"
+#include "editor/editor_buffer.h"
 #include "platform/desktop.h"
-#include "platform/editor_buffer.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
+#include "rtf/rich_mime.h"
 #include "tags/float_menu.h"
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
@@ -58,6 +59,8 @@ Main::Main(Services services)
       printing_(std::make_unique<Printing>(*this)),
       tags_(std::make_unique<TagEngine>(*this)),
       palettes_(std::make_unique<Palettes>(*this, *tags_)) {
+    // Pastes and drops into the documents take rich text through the RTF layer.
+    set_rich_insert(&rtf_rich_insert());
     setObjectName(QStringLiteral("Main"));
     setProperty("HelpContextID", 0);
     setWindowTitle(QStringLiteral("Kalvane"));

@@ -7,9 +7,9 @@
 #include <QMdiSubWindow>
 
 #include "app/main_window.h"
+#include "editor/editor_buffer.h"
+#include "editor/editor_widget.h"
 #include "platform/desktop.h"
-#include "platform/editor_buffer.h"
-#include "platform/editor_widget.h"
 #include "platform/file_system.h"
 
 namespace kalvane {

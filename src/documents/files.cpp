@@ -7,8 +7,8 @@
 #include "app/startup_logic.h"
 #include "documents/child.h"
 #include "documents/paths.h"
+#include "editor/editor_buffer.h"
 #include "platform/desktop.h"
-#include "platform/editor_buffer.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

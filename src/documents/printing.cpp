@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "editor/editor_buffer.h"
 #include "platform/desktop.h"
-#include "platform/editor_buffer.h"
 
 namespace kalvane {
 

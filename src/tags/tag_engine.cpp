@@ -1,6 +1,6 @@
 #include "tags/tag_engine.h"
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "tags/tag_host.h"
 #include "tags/template.h"
 

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;

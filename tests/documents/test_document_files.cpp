@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
-#include "platform/editor_buffer.h"
-#include "platform/editor_widget.h"
+#include "editor/editor_buffer.h"
+#include "editor/editor_widget.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;

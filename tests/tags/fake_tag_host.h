@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "platform/file_system.h"
 #include "support/fake_desktop.h"
 #include "tags/tag_host.h"

@@ -1,8 +1,8 @@
 #include <QAction>
 #include <QtTest>
 
+#include "editor/editor_buffer.h"
 #include "fake_tag_host.h"
-#include "platform/editor_buffer.h"
 #include "tags/float_menu.h"
 #include "tags/tag_engine.h"
 

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "editor/editor_buffer.h"
 #include "fake_tag_host.h"
-#include "platform/editor_buffer.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include "editor/editor_buffer.h"
 #include "fake_tag_host.h"
-#include "platform/editor_buffer.h"
 #include "tags/tag_engine.h"
 #include "tags/template.h"
 

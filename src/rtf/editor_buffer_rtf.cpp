@@ -2,8 +2,8 @@
 
 #include <QTextCursor>
 
-#include "platform/editor_buffer.h"
-#include "platform/rtf_codec.h"
+#include "editor/editor_buffer.h"
+#include "rtf/rtf_codec.h"
 
 namespace kalvane {
 

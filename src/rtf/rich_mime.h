@@ -7,14 +7,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "editor/rich_insert.h"
+
 class QMimeData;
 class QTextCursor;
 
 namespace kalvane {
-
-// The local files that data carries (a drop from a file manager); empty when it carries
-// anything else, remote addresses included, so that such data is inserted as content.
-QStringList dropped_local_files(const QMimeData* data);
 
 // True when data holds RTF, HTML or text that insert_rich_mime can insert.
 bool can_insert_rich_mime(const QMimeData* data);
@@ -26,8 +24,8 @@ bool can_insert_rich_mime(const QMimeData* data);
 // nothing to insert.
 bool insert_rich_mime(const QMimeData* data, QTextCursor& cursor, double dpi);
 
-// The dpi of the editors' layout, for callers that have no EditorBuffer at hand.
-double screen_layout_dpi();
+// The two above as the editor's rich insertion, for set_rich_insert().
+const RichInsert& rtf_rich_insert();
 
 // The content of a file dropped on the Post Office: RTF files (by their content, whatever
 // their name) as RTF, other text files as plain text.

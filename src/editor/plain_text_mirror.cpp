@@ -1,10 +1,10 @@
-#include "platform/plain_text_mirror.h"
+#include "editor/plain_text_mirror.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 
-#include "platform/text_search.h"
+#include "editor/text_search.h"
 
 namespace kalvane {
 namespace {

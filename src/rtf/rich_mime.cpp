@@ -1,8 +1,6 @@
-#include "platform/rich_mime.h"
+#include "rtf/rich_mime.h"
 
-#include <QGuiApplication>
 #include <QMimeData>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,8 +9,8 @@
 #include <QUrl>
 #include <vector>
 
-#include "platform/rtf_codec.h"
 #include "platform/text_codec.h"
+#include "rtf/rtf_codec.h"
 
 namespace kalvane {
 
@@ -134,20 +132,6 @@ void insert_flattened(const QTextDocument& scratch, QTextCursor& cursor) {
 
 }  // namespace
 
-QStringList dropped_local_files(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) {
-        return {};
-    }
-    QStringList paths;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            return {};
-        }
-        paths << url.toLocalFile();
-    }
-    return paths;
-}
-
 bool can_insert_rich_mime(const QMimeData* data) {
     if (data == nullptr) {
         return false;
@@ -184,10 +168,15 @@ bool insert_rich_mime(const QMimeData* data, QTextCursor& cursor, double dpi) {
     return false;
 }
 
-double screen_layout_dpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
-    return dpi > 0 ? dpi : 96.0;
+const RichInsert& rtf_rich_insert() {
+    struct Rich : RichInsert {
+        bool can_insert(const QMimeData* data) const override { return can_insert_rich_mime(data); }
+        bool insert(const QMimeData* data, QTextCursor& cursor, double dpi) const override {
+            return insert_rich_mime(data, cursor, dpi);
+        }
+    };
+    static const Rich rich;
+    return rich;
 }
 
 std::optional<DroppedContent> read_dropped_file(const QByteArray& bytes) {

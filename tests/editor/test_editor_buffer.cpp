@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 
 using namespace kalvane;
 

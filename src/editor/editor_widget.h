@@ -50,7 +50,7 @@ class EditorWidget : public QPlainTextEdit {
     void resizeEvent(QResizeEvent* e) override;
     // The program shows its own popup on the right button's release.
     void contextMenuEvent(QContextMenuEvent* e) override;
-    // Paste by the editor's own keys and drops take rich content (see rich_mime.h).
+    // Paste by the editor's own keys and drops take rich content (see rich_insert.h).
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 

@@ -1,4 +1,4 @@
-#include "platform/rtf_codepages.h"
+#include "rtf/rtf_codepages.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 
 #include <QHash>
 #include <QPlainTextDocumentLayout>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/editor_widget.h"
-#include "platform/one_line_check.h"
-#include "platform/plain_text_mirror.h"
-#include "platform/text_search.h"
+#include "editor/editor_widget.h"
+#include "editor/one_line_check.h"
+#include "editor/plain_text_mirror.h"
+#include "editor/text_search.h"
 
 namespace kalvane {
 namespace {

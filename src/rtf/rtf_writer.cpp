@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/editor_buffer.h"
-#include "platform/rtf_codec.h"
-#include "platform/rtf_codepages.h"
+#include "editor/editor_buffer.h"
+#include "rtf/rtf_codec.h"
+#include "rtf/rtf_codepages.h"
 
 namespace kalvane {
 

@@ -1,4 +1,4 @@
-#include "platform/editor_widget.h"
+#include "editor/editor_widget.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "platform/rich_mime.h"
+#include "editor/rich_insert.h"
 
 namespace kalvane {
 
@@ -130,7 +130,12 @@ void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const {
-    return !dropped_local_files(source).isEmpty() || can_insert_rich_mime(source);
+    if (!dropped_local_files(source).isEmpty()) {
+        return true;
+    }
+    const RichInsert* rich = rich_insert();
+    return rich != nullptr ? rich->can_insert(source)
+                           : QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void EditorWidget::insertFromMimeData(const QMimeData* source) {
@@ -139,8 +144,13 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
         emit filesDropped(files);
         return;
     }
+    const RichInsert* rich = rich_insert();
+    if (rich == nullptr) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
     QTextCursor c = textCursor();
-    if (insert_rich_mime(source, c, screen_layout_dpi())) {
+    if (rich->insert(source, c, screen_layout_dpi())) {
         setTextCursor(c);
         ensureCursorVisible();
     }

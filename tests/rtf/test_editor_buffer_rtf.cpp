@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 #include "rtf_probe.h"
 
 using namespace kalvane;

@@ -1,4 +1,4 @@
-#include "platform/one_line_check.h"
+#include "editor/one_line_check.h"
 
 #include <QFontMetricsF>
 #include <QTextBlock>

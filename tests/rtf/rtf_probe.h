@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <cstdint>
 
-#include "platform/editor_buffer.h"
+#include "editor/editor_buffer.h"
 
 namespace kalvane {
 

@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/editor_buffer.h"
-#include "platform/rtf_codec.h"
-#include "platform/rtf_codepages.h"
-#include "platform/rtf_tokenizer.h"
+#include "editor/editor_buffer.h"
+#include "rtf/rtf_codec.h"
+#include "rtf/rtf_codepages.h"
+#include "rtf/rtf_tokenizer.h"
 
 namespace kalvane {
 

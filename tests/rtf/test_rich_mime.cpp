@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "platform/editor_widget.h"
-#include "platform/rich_mime.h"
+#include "editor/editor_widget.h"
+#include "rtf/rich_mime.h"
 #include "rtf_probe.h"
 
 using namespace kalvane;
@@ -43,6 +43,8 @@ QString insert(const QMimeData* data, QTextDocument& doc) {
 class TestRichMime : public QObject {
     Q_OBJECT
   private slots:
+    // The editor takes rich text only once the RTF layer is installed, as the frame does.
+    void initTestCase() { set_rich_insert(&rtf_rich_insert()); }
     void richest_form_wins_data();
     void richest_form_wins();
     void html_becomes_flat_paragraphs_data();

@@ -3,7 +3,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "platform/rtf_codec.h"
+#include "rtf/rtf_codec.h"
 #include "rtf_probe.h"
 
 using namespace kalvane;

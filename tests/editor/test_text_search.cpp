@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "platform/text_search.h"
+#include "editor/text_search.h"
 
 using namespace kalvane;
 
