@@ -17,6 +17,7 @@
 #include "app/menus.h"
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "documents/files.h"
@@ -58,7 +59,8 @@ Main::Main(Services services)
       editing_(std::make_unique<Editing>(*this)),
       printing_(std::make_unique<Printing>(*this)),
       tags_(std::make_unique<TagEngine>(*this)),
-      palettes_(std::make_unique<Palettes>(*this, *tags_)) {
+      palettes_(std::make_unique<Palettes>(*this, *tags_)),
+      progress_(std::make_unique<Progress>(this)) {
     // Pastes and drops into the documents take rich text through the RTF layer.
     set_rich_insert(&rtf_rich_insert());
     setObjectName(QStringLiteral("Main"));
@@ -626,7 +628,24 @@ bool Main::close_all_documents() {
     return true;
 }
 
+void Main::pbar_setup(int a, int b, const QString& t) {
+    progress_->pbar_setup(a, b, t);
+}
+
+bool Main::pbar_val(int v) {
+    return progress_->pbar_val(v);
+}
+
+bool Main::busy() const {
+    return progress_->busy();
+}
+
 void Main::closeEvent(QCloseEvent* e) {
+    // A long operation works on its document to the end; only its Cancel stops it.
+    if (busy()) {
+        e->ignore();
+        return;
+    }
     hide_the_toolbars();
     if (!close_all_documents()) {
         float_the_toolbars();

@@ -30,6 +30,7 @@ class TagEngine;
 class Files;
 class FileSystem;
 class Printing;
+class Progress;
 class SettingsStore;
 class StatusPanels;
 
@@ -93,6 +94,13 @@ class Main : public QMainWindow, public TagHost {
     void open_matching_files(const QString& name);
     void do_print();
     void process_tag(const QString& q);
+
+    // The progress window PBForm of the long operations.
+    void pbar_setup(int a, int b, const QString& t);
+    bool pbar_val(int v);
+    Progress& progress() { return *progress_; }
+    // A long operation (conversion, Replace All) is running.
+    bool busy() const;
     void process_comm(const QString& q);
 
     Files& files() { return *files_; }
@@ -155,6 +163,7 @@ class Main : public QMainWindow, public TagHost {
     std::unique_ptr<Printing> printing_;
     std::unique_ptr<TagEngine> tags_;
     std::unique_ptr<Palettes> palettes_;
+    std::unique_ptr<Progress> progress_;
     FloatMenu* float_menu_ = nullptr;
 
     QMdiArea* mdi_ = nullptr;

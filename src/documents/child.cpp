@@ -82,7 +82,7 @@ void Child::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (!close_confirmed_ && !query_close()) {
+    if (main_.busy() || (!close_confirmed_ && !query_close())) {
         e->ignore();
         return;
     }
