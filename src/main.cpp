@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -11,10 +12,19 @@
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
+    // Before the application object: --help and --version need no display and no lock.
+    const kalvane::CommandLine command_line = kalvane::parse_command_line(argc, argv);
+    if (command_line.action != kalvane::CommandLine::Action::Run)
+        return kalvane::print_command_line_answer(command_line);
+    int toolkit_argc = command_line.toolkit_argc;
+
     Q_INIT_RESOURCE(kalvane);
-    QApplication app(argc, argv);
+    QApplication app(toolkit_argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kalvane"));
     QApplication::setApplicationName(QStringLiteral("Kalvane"));
+    // The desktop groups the windows under kalvane.desktop; the X11 window class is the
+    // application name, which the entry's StartupWMClass names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvane"));
 
     kalvane::QtDesktop desktop;
     kalvane::SingleInstance instance;
@@ -28,7 +38,7 @@ int main(int argc, char** argv) {
     kalvane::QtSettingsStore store;
     kalvane::Main frame(kalvane::Services{desktop, fs, store});
     desktop.set_dialog_parent(&frame);
-    frame.startup(QApplication::arguments().mid(1));
+    frame.startup(command_line.file_names(QApplication::arguments()));
     frame.show();
     frame.activateWindow();
     return app.exec();

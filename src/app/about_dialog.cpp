@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
+#include "app/version.h"
 
 namespace kalvane {
 
@@ -19,7 +20,8 @@ AboutDialog::AboutDialog(Main& main, QWidget* parent) : QDialog(parent), main_(m
                    Qt::WindowCloseButtonHint);
     setModal(false);
 
-    auto* frame = new QGroupBox(QStringLiteral("Kalvane Version 3.00"), this);
+    auto* frame =
+        new QGroupBox(QStringLiteral("Kalvane Version %1").arg(QLatin1String(kVersion)), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     const QStringList lines = {
         QStringLiteral("An editor for writing HTML pages by hand."),
