@@ -22,18 +22,19 @@ class CommandLineTest : public QObject {
         QTest::addColumn<A>("action");
         QTest::addColumn<int>("toolkit_argc");
         QTest::addColumn<QStringList>("after");
+        // toolkit_argc and after count only when the program runs; an answer ends it first.
         QTest::newRow("no arguments") << QStringList{"kalvane"} << A::Run << 1 << QStringList{};
         QTest::newRow("file names and toolkit options all reach the toolkit")
             << QStringList{"kalvane", "-style", "fusion", "a.htm", "--foo"} << A::Run << 5
             << QStringList{};
-        QTest::newRow("--help") << QStringList{"kalvane", "--help"} << A::Help << 2
+        QTest::newRow("--help") << QStringList{"kalvane", "--help"} << A::Help << 0
                                 << QStringList{};
         QTest::newRow("-h after a file name")
-            << QStringList{"kalvane", "a.htm", "-h"} << A::Help << 3 << QStringList{};
+            << QStringList{"kalvane", "a.htm", "-h"} << A::Help << 0 << QStringList{};
         QTest::newRow("--version")
-            << QStringList{"kalvane", "--version"} << A::Version << 2 << QStringList{};
+            << QStringList{"kalvane", "--version"} << A::Version << 0 << QStringList{};
         QTest::newRow("the first of two answers wins")
-            << QStringList{"kalvane", "--version", "--help"} << A::Version << 3 << QStringList{};
+            << QStringList{"kalvane", "--version", "--help"} << A::Version << 0 << QStringList{};
         QTest::newRow("-- ends the options")
             << QStringList{"kalvane", "a.htm", "--", "--help", "-style", "--"} << A::Run << 2
             << QStringList{"--help", "-style", "--"};
