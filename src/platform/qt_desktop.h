@@ -10,7 +10,7 @@ namespace kalvane {
 class HelpWindow;
 
 // "Description|pattern;pattern|Description|pattern" as the file dialog's name filters,
-// "Description (pattern pattern)" each.
+// "Description (pattern pattern)" each; "*.*" stands for every file.
 QStringList qt_name_filters(const QString& filter);
 
 // 0x00BBGGRR as the red, green and blue of a colour, and back.

@@ -71,7 +71,7 @@ void TestQtDesktop::name_filters_data() {
     QTest::newRow("document filter")
         << "HTML Files|*.html;*.htm|CGI Script Files|*.cgi|Text Files|*.txt|All Files|*.*"
         << QStringList{"HTML Files (*.html *.htm)", "CGI Script Files (*.cgi)",
-                       "Text Files (*.txt)", "All Files (*.*)"};
+                       "Text Files (*.txt)", "All Files (*)"};
     QTest::newRow("one entry") << "Pictures|*.gif;*.jpg;*.png"
                                << QStringList{"Pictures (*.gif *.jpg *.png)"};
     QTest::newRow("blanks around patterns")
