@@ -54,20 +54,31 @@ void BuilderDialog::reject() {
 }
 
 void BuilderDialog::close_by_program() {
+    if (in_close_event_) {
+        // Closing already: the close event itself is let through.
+        accept_close_ = true;
+        return;
+    }
     closing_ = true;
     close();
     closing_ = false;
 }
 
 void BuilderDialog::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        // The window manager's close box is the dialog's Cancel. on_cancel closes the
-        // dialog itself, or hides it.
-        e->ignore();
-        on_cancel();
+    if (closing_) {
+        // Not QDialog's own handling, which would run reject() again.
+        e->accept();
         return;
     }
-    QDialog::closeEvent(e);
+    // The window manager's close box is the dialog's Cancel, which closes or hides it.
+    in_close_event_ = true;
+    accept_close_ = false;
+    on_cancel();
+    in_close_event_ = false;
+    if (accept_close_)
+        e->accept();
+    else
+        e->ignore();
 }
 
 }  // namespace kalvane

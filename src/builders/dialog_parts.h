@@ -35,6 +35,8 @@ class BuilderDialog : public QDialog {
 
   private:
     bool closing_ = false;
+    bool in_close_event_ = false;
+    bool accept_close_ = false;
 };
 
 }  // namespace kalvane
