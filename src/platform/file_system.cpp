@@ -237,13 +237,14 @@ bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString*
             return fail(reason);
         }
     }
-    // Same length and time is how a later pick recognises the copy as the same file.
-    copy.flush();
-    copy.setFileTime(source_info.lastModified(), QFileDevice::FileModificationTime);
     if (!copy.commit())
         return fail(copy.errorString());
     if (QFileInfo(target).permissions() != permissions)
         QFile::setPermissions(target, permissions);
+    // Same length and time is how a later pick recognises the copy as the same file.
+    QFile done(target);
+    if (done.open(QIODevice::ReadOnly))
+        done.setFileTime(source_info.lastModified(), QFileDevice::FileModificationTime);
     return true;
 }
 

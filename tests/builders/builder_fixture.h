@@ -3,6 +3,8 @@
 // modal question and the popup menu, given from inside their own event loops.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -90,6 +92,7 @@ struct BuilderFixture {
     void comm(const char* q) { m->process_comm(QString::fromLatin1(q)); }
     // Saves document1 into the fixture's folder under name.
     void save_as(const QString& name) {
+        QDir().mkpath(QFileInfo(f.path(name)).path());
         f.desktop.answer_save(f.path(name));
         QVERIFY(m->do_saveas(false));
     }
