@@ -137,6 +137,9 @@ void TestReferences::link_to_a_plain_file_data() {
     QTest::newRow("a page") << QByteArray("<HTML></HTML>");
     QTest::newRow("a shortcut in another letter case")
         << QByteArray("[internetshortcut]\nURL=http://a/\n");
+    QTest::newRow("address beyond the part that is read")
+        << QByteArray("[InternetShortcut]\nIconFile=") + QByteArray(70000, 'x') +
+               QByteArray("\nURL=http://far/\n");
 }
 
 void TestReferences::link_to_a_plain_file() {
