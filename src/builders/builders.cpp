@@ -43,6 +43,16 @@ class HelpTopic {
     QVariant old_;
 };
 
+// The palettes float above every window; they make way while a common dialog or a question
+// is in front.
+template <class F>
+auto with_palettes_hidden(BuilderHost& host, F run) {
+    host.hide_the_toolbars();
+    auto result = run();
+    host.float_the_toolbars();
+    return result;
+}
+
 bool copies_now(int mode) {
     return mode == 1 || mode == 2;
 }
@@ -105,7 +115,8 @@ void Builders::show_create_dialog() {
 
 std::uint32_t Builders::get_color(std::uint32_t oc) {
     // The chooser starts from its own colour, not from oc.
-    const auto chosen = host_.desktop().choose_colour(0);
+    const auto chosen =
+        with_palettes_hidden(host_, [this] { return host_.desktop().choose_colour(0); });
     return chosen ? *chosen : oc;
 }
 
@@ -126,7 +137,8 @@ bool Builders::select_color_value() {
 }
 
 void Builders::new_color(bool new_tag) {
-    const auto chosen = host_.desktop().choose_colour(0);
+    const auto chosen =
+        with_palettes_hidden(host_, [this] { return host_.desktop().choose_colour(0); });
     if (!chosen || !host_.current_editor())
         return;
     const bool found = !new_tag && select_color_value();
@@ -183,7 +195,7 @@ QString Builders::locate_file(const QString& t, const QString& f, const QString&
         r.preset_name = name_of(p);
         r.start_folder = path_of(p);
     }
-    const auto chosen = host_.desktop().open_file(r);
+    const auto chosen = with_palettes_hidden(host_, [&] { return host_.desktop().open_file(r); });
     if (!chosen || chosen->isEmpty())
         return QString();
     QString result = *chosen;
@@ -265,7 +277,8 @@ int Builders::check_autocopy() {
             m.icon = Icon::Question;
             m.buttons = Buttons::YesNoCancel;
             m.help_topic = autocopy_dialog::kHelpTopic;
-            const int answer = host_.desktop().message(m);
+            const int answer =
+                with_palettes_hidden(host_, [&] { return host_.desktop().message(m); });
             if (answer == kYes)
                 result = host_.do_saveas(false) ? 1 : 0;
             else if (answer == kNo)
@@ -315,7 +328,7 @@ QString Builders::autocopy_file(const QString& path) {
             m.title = QStringLiteral("Source and Destination Files have the Same Name");
             m.icon = Icon::Question;
             m.buttons = Buttons::YesNoCancel;
-            copy = host_.desktop().message(m) == kYes;
+            copy = with_palettes_hidden(host_, [&] { return host_.desktop().message(m); }) == kYes;
         }
     }
     if (copy) {
@@ -327,7 +340,7 @@ QString Builders::autocopy_file(const QString& path) {
             m.title = QStringLiteral("File Error");
             m.icon = Icon::Exclamation;
             m.buttons = Buttons::Ok;
-            host_.desktop().message(m);
+            with_palettes_hidden(host_, [&] { return host_.desktop().message(m); });
         }
     }
     return name;

@@ -34,9 +34,11 @@ Create_Dialog::Create_Dialog(BuilderHost& host, Builders& builders, QWidget* par
       builders_(builders) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    // Fixed size, no minimise, maximise or system-menu box.
+    // Fixed size, no minimise or maximise box.
+    // No system menu. X window managers offer a close box whatever the hints say; asking for
+    // it is what keeps them from adding minimise and maximise boxes too.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint);
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     values->setObjectName(QStringLiteral("Frame1"));
@@ -166,6 +168,8 @@ void Create_Dialog::on_browse() {
         graphic_->setText(result);
     }
     renew();
+    // The file dialog floated the palettes again; this dialog is back in front.
+    host_.hide_the_toolbars();
     show();
     raise();
     activateWindow();

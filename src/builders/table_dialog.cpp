@@ -20,8 +20,10 @@ Table_Dialog::Table_Dialog(BuilderHost& host, QWidget* parent)
       host_(host) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    // No system menu. X window managers offer a close box whatever the hints say; asking for
+    // it is what keeps them from adding minimise and maximise boxes too.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint);
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     values->setObjectName(QStringLiteral("Frame1"));

@@ -144,9 +144,16 @@ QtDesktop::~QtDesktop() {
 }
 
 QWidget* QtDesktop::dialog_parent() const {
-    if (parent_)
-        return parent_;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (!parent_)
+        return active;
+    // A dialog of the frame that is in front (one kept on top, say) owns the box, so that the
+    // window manager stacks the box above it.
+    for (QWidget* w = active ? active->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w == parent_)
+            return active;
+    }
+    return parent_;
 }
 
 int QtDesktop::message(const Message& m) {

@@ -21,7 +21,8 @@ class QtDesktop : public Desktop {
     QtDesktop();
     ~QtDesktop() override;
 
-    // The window that dialogs belong to; the active window when none is set.
+    // The window that dialogs belong to (or the dialog of it that is in front); the active
+    // window when none is set.
     void set_dialog_parent(QWidget* parent) { parent_ = parent; }
 
     int message(const Message& m) override;
