@@ -135,6 +135,10 @@ class Main : public QMainWindow, public TagHost, public BuilderHost {
     Child* active_document() override { return current_form_; }
     void insert_template(const QString& q) override;
     void float_a_toolbar(QWidget* x, bool keep_focus) override;
+    bool save_document_as(bool ok_to_overwrite) override { return do_saveas(ok_to_overwrite); }
+    void hide_palettes() override { hide_the_toolbars(); }
+    void float_palettes() override { float_the_toolbars(); }
+    FloatMenu& right_click_menu() override { return *float_menu_; }
     std::optional<int> table_columns_preset() const override { return table_columns_preset_; }
     void clear_table_columns_preset() override { table_columns_preset_.reset(); }
     // Columns the next table dialog offers once, instead of TableCols.

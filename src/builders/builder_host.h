@@ -54,13 +54,15 @@ class BuilderHost {
     virtual void undo_push() = 0;
     virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
-    virtual bool do_saveas(bool ok_to_overwrite) = 0;
+    // do_saveas(ok_to_overwrite): whether the document was saved.
+    virtual bool save_document_as(bool ok_to_overwrite) = 0;
 
-    virtual void hide_the_toolbars() = 0;
-    virtual void float_the_toolbars() = 0;
+    // hide_the_toolbars, float_the_toolbars and float_a_toolbar of the palettes.
+    virtual void hide_palettes() = 0;
+    virtual void float_palettes() = 0;
     virtual void float_a_toolbar(QWidget* x, bool keep_focus) = 0;
     // The right-click menu.
-    virtual FloatMenu& float_menu() = 0;
+    virtual FloatMenu& right_click_menu() = 0;
 
     // Columns that the next table dialog offers instead of the stored count, set by the
     // tabbed-list conversion; cleared once a table is built.

@@ -47,9 +47,9 @@ class HelpTopic {
 // is in front.
 template <class F>
 auto with_palettes_hidden(BuilderHost& host, F run) {
-    host.hide_the_toolbars();
+    host.hide_palettes();
     auto result = run();
-    host.float_the_toolbars();
+    host.float_palettes();
     return result;
 }
 
@@ -280,7 +280,7 @@ int Builders::check_autocopy() {
             const int answer =
                 with_palettes_hidden(host_, [&] { return host_.desktop().message(m); });
             if (answer == kYes)
-                result = host_.do_saveas(false) ? 1 : 0;
+                result = host_.save_document_as(false) ? 1 : 0;
             else if (answer == kNo)
                 result = kNo;
             else
@@ -292,7 +292,7 @@ int Builders::check_autocopy() {
     }
     const int mode = c->autocopy;
     if (result == 1 && (mode == 0 || mode == 2 || mode == 3)) {
-        host_.hide_the_toolbars();
+        host_.hide_palettes();
         {
             autocopy_dialog question(c->pathname, &dialog_resp, host_.frame());
             question.on_help = [this](int topic) { host_.help_launch(topic); };
@@ -302,7 +302,7 @@ int Builders::check_autocopy() {
             result = kCancel;
         else
             c->autocopy = dialog_resp;
-        host_.float_the_toolbars();
+        host_.float_palettes();
     }
     return result;
 }
@@ -404,7 +404,7 @@ void Builders::keyboard_menu(EditorBuffer& editor) {
 
 void Builders::launch_menu() {
     HelpTopic topic(host_.frame(), kFloatMenuTopic);
-    FloatMenu& menu = host_.float_menu();
+    FloatMenu& menu = host_.right_click_menu();
     menu.setProperty("HelpContextID", kFloatMenuTopic);
     if (QWidget* owner = menu.parentWidget())
         owner->setProperty("HelpContextID", kFloatMenuTopic);

@@ -128,7 +128,7 @@ std::uint32_t* Create_Dialog::colour(int i) const {
 
 void Create_Dialog::load() {
     renew();
-    host_.hide_the_toolbars();
+    host_.hide_palettes();
 }
 
 void Create_Dialog::renew() {
@@ -169,7 +169,7 @@ void Create_Dialog::on_browse() {
     }
     renew();
     // The file dialog floated the palettes again; this dialog is back in front.
-    host_.hide_the_toolbars();
+    host_.hide_palettes();
     show();
     raise();
     activateWindow();
@@ -194,12 +194,12 @@ void Create_Dialog::on_ok() {
     v.visited_link = colours_[4]->text();
     host_.insert_template(page_skeleton(v));
     renew();
-    host_.float_the_toolbars();
+    host_.float_palettes();
     close_by_program();
 }
 
 void Create_Dialog::on_cancel() {
-    host_.float_the_toolbars();
+    host_.float_palettes();
     close_by_program();
 }
 

@@ -85,7 +85,7 @@ Form_dialog::Form_dialog(BuilderHost& host, QWidget* parent)
 
 bool Form_dialog::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
-        host_.hide_the_toolbars();
+        host_.hide_palettes();
     return BuilderDialog::event(e);
 }
 
@@ -110,14 +110,14 @@ void Form_dialog::on_ok() {
     if (host_.files_open() <= 0)
         host_.new_document(true);
     host_.insert_template(input_field(v));
-    host_.float_the_toolbars();
+    host_.float_palettes();
     host_.test_refocus();
     close_by_program();
 }
 
 void Form_dialog::on_cancel() {
     hide();
-    host_.float_the_toolbars();
+    host_.float_palettes();
     host_.test_refocus();
 }
 

@@ -87,7 +87,7 @@ void Table_Dialog::load() {
     // A conversion may ask for the number of columns it found, once.
     const std::optional<int> preset = host_.table_columns_preset();
     columns_->setText(QString::number(preset ? *preset : *s.TableCols));
-    host_.hide_the_toolbars();
+    host_.hide_palettes();
     activateWindow();
     border_->setFocus();
 }
@@ -122,12 +122,12 @@ void Table_Dialog::on_ok() {
     *s.TableCols = v.columns;
     host_.clear_table_columns_preset();
     host_.insert_template(table);
-    host_.float_the_toolbars();
+    host_.float_palettes();
     close_by_program();
 }
 
 void Table_Dialog::on_cancel() {
-    host_.float_the_toolbars();
+    host_.float_palettes();
     close_by_program();
 }
 

@@ -75,6 +75,7 @@ class TestTablesAndForms : public QObject {
     void form_ok();
     void form_cancel_keeps_what_was_typed_ok_starts_afresh();
     void form_too_many_options_are_refused();
+    void form_ok_without_document_creates_one();
 };
 
 void TestTablesAndForms::table_dialog_opens_with_its_values() {
@@ -397,6 +398,17 @@ void TestTablesAndForms::form_too_many_options_are_refused() {
     edit(d, "V_options")->setText(QStringLiteral("5000"));
     click(d, "OK");
     QCOMPARE(t.ed().Text().count(QStringLiteral("<Option>\n")), 5000);
+}
+
+void TestTablesAndForms::form_ok_without_document_creates_one() {
+    BuilderFixture t;
+    t.comm("!InputField");
+    Form_dialog* d = t.b().form_dialog();
+    t.doc().subwindow()->close();
+    QCOMPARE(t.m->files_open(), 0);
+    click(d, "OK");
+    QCOMPARE(t.m->files_open(), 1);
+    QVERIFY(t.ed().Text().startsWith(QStringLiteral("<Input Type=\"Text\" ")));
 }
 
 QTEST_MAIN(TestTablesAndForms)
