@@ -114,9 +114,9 @@ void Builders::show_create_dialog() {
 }
 
 std::uint32_t Builders::get_color(std::uint32_t oc) {
-    // The chooser starts from its own colour, not from oc.
-    const auto chosen =
-        with_palettes_hidden(host_, [this] { return host_.desktop().choose_colour(0); });
+    // The chooser starts from its own colour, not from oc. Only the new-document dialog asks
+    // this way, and the palettes are out of its way already.
+    const auto chosen = host_.desktop().choose_colour(0);
     return chosen ? *chosen : oc;
 }
 
