@@ -34,9 +34,8 @@ Create_Dialog::Create_Dialog(BuilderHost& host, Builders& builders, QWidget* par
       builders_(builders) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    // Fixed size, no minimise or maximise box.
-    // No system menu. X window managers offer a close box whatever the hints say; asking for
-    // it is what keeps them from adding minimise and maximise boxes too.
+    // Fixed size, no minimise, maximise or system-menu box. X window managers give a close box
+    // whatever the hints say; naming it narrows the window's functions to moving and closing.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

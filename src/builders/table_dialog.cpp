@@ -20,8 +20,8 @@ Table_Dialog::Table_Dialog(BuilderHost& host, QWidget* parent)
       host_(host) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    // No system menu. X window managers offer a close box whatever the hints say; asking for
-    // it is what keeps them from adding minimise and maximise boxes too.
+    // Fixed size, no minimise, maximise or system-menu box. X window managers give a close box
+    // whatever the hints say; naming it narrows the window's functions to moving and closing.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
