@@ -137,7 +137,7 @@ void TestReferences::link_to_a_plain_file_data() {
     QTest::newRow("a page") << QByteArray("<HTML></HTML>");
     QTest::newRow("a shortcut in another letter case")
         << QByteArray("[internetshortcut]\nURL=http://a/\n");
-    QTest::newRow("address beyond the part that is read")
+    QTest::newRow("address beyond the bytes that are read")
         << QByteArray("[InternetShortcut]\nIconFile=") + QByteArray(70000, 'x') +
                QByteArray("\nURL=http://far/\n");
 }
@@ -310,7 +310,10 @@ void TestReferences::autocopy_modes() {
     QCOMPARE(question->times, 1);
     QVERIFY(!QFileInfo::exists(t.f.path(QStringLiteral("site/a.gif"))));
     QVERIFY(!QFileInfo::exists(t.f.path(QStringLiteral("site/b.gif"))));
-    // Always, in a new document window: copied without a question from then on.
+    QCOMPARE(t.ed().Text(), QStringLiteral("<IMG src=\"") + a + QStringLiteral("\" alt=\"\">") +
+                                QStringLiteral("<IMG src=\"") + b + QStringLiteral("\" alt=\"\">"));
+    // Always: copied without a question from then on.
+    t.ed().setText(QString());
     t.doc().autocopy = 0;
     question = answer_autocopy(QStringLiteral("choice(0)"));
     t.f.desktop.answer_open(a);
@@ -318,11 +321,11 @@ void TestReferences::autocopy_modes() {
     t.f.desktop.answer_open(b);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
+    QCOMPARE(t.doc().autocopy, 1);
     QVERIFY(QFileInfo::exists(t.f.path(QStringLiteral("site/a.gif"))));
     QVERIFY(QFileInfo::exists(t.f.path(QStringLiteral("site/b.gif"))));
-    QVERIFY(t.ed().Text().endsWith(
-                QStringLiteral("<IMG src=\"b.gif\" alt=\"\"><IMG src=\"a.gif\" alt=\"\">")) ||
-            t.ed().Text().contains(QStringLiteral("src=\"b.gif\"")));
+    QCOMPARE(t.ed().Text(),
+             QStringLiteral("<IMG src=\"a.gif\" alt=\"\"><IMG src=\"b.gif\" alt=\"\">"));
 }
 
 void TestReferences::autocopy_close_box_is_cancel() {
