@@ -310,8 +310,9 @@ int Builders::check_autocopy() {
 QString Builders::autocopy_file(const QString& path) {
     const QString name = name_of(path).toLower();
     Child* c = host_.active_document();
-    if (!c)
-        return name;
+    // A document without a folder has nowhere to take a copy; it refers to the file itself.
+    if (!c || c->pathname.isEmpty())
+        return path;
     FileSystem& fs = host_.file_system();
     const QString target = c->pathname + u'/' + name;
     bool copy = true;

@@ -425,6 +425,11 @@ void TestReferences::autocopy_failure_is_reported() {
 
 void TestReferences::autocopy_without_document_asks_nothing() {
     BuilderFixture t;
+    // A document that was never saved has no folder to copy into.
+    const QString source = t.f.path(QStringLiteral("art/B.gif"));
+    make_file(source, "b");
+    QCOMPARE(t.b().autocopy_file(source), source);
+    QCOMPARE(QDir(t.f.dir.path()).entryList(QDir::Files), QStringList());
     t.doc().subwindow()->close();
     QCOMPARE(t.m->files_open(), 0);
     QCOMPARE(t.b().check_autocopy(), 0);
