@@ -17,6 +17,7 @@
 #include "app/menus.h"
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
+#include "builders/builders.h"
 #include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
@@ -87,6 +88,10 @@ Main::Main(Services services)
     float_menu_->on_save = [this] { do_save(); };
     float_menu_->on_save_as = [this] { do_saveas(false); };
     float_menu_->on_close = [this] { do_close(); };
+
+    builders_ = std::make_unique<Builders>(*this);
+    builders_->register_commands(*tags_);
+    float_menu_->on_table_row = [this] { do_newrow(); };
 }
 
 Main::~Main() = default;
@@ -283,6 +288,7 @@ void Main::new_document(bool show) {
     sub->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
     sub->show();
     connect(&c->editor(), &EditorBuffer::OverwriteToggled, status_, &StatusPanels::set_overwrite);
+    builders_->attach(c->editor());
     enable_buttons(true);
     if (show) {
         mdi_->setActiveSubWindow(sub);
@@ -513,14 +519,35 @@ void Main::show_about() {
     about_->raise();
 }
 
-void Main::editor_mouse_up(Child* c, int button, int, int x, int y) {
+void Main::editor_mouse_up(Child* c, int button, int shift, int x, int y) {
     EditorBuffer& e = c->editor();
     if (!testxy(x, y, QRectF(0, 0, e.Width(), e.Height()))) {
         return;
     }
-    if (button == 2) {
-        float_menu_->popup(QCursor::pos());
-    }
+    builders_->editor_right_click(e, button, shift, x, y);
+}
+
+// --- element builders -------------------------------------------------------
+
+QString Main::locate_file(const QString& t, const QString& f, const QString& p, bool check_file) {
+    return builders_->locate_file(t, f, p, check_file);
+}
+void Main::process_rightclick(int button, int shift, double x, double y) {
+    builders_->process_rightclick(button, shift, x, y);
+}
+void Main::do_newrow() {
+    builders_->do_newrow();
+}
+BuilderSettings Main::builder_settings() {
+    return BuilderSettings{&prefs.bgr_bc,    &prefs.bgr_tc,    &prefs.bgr_lc,    &prefs.bgr_al,
+                           &prefs.bgr_vl,    &prefs.TableRows, &prefs.TableCols, &prefs.defgrfdir,
+                           &prefs.deflnkdir, &prefs.defsnddir, &prefs.defhtmdir};
+}
+void Main::insert_template(const QString& q) {
+    tags_->insert_template(q);
+}
+void Main::float_a_toolbar(QWidget* x, bool keep_focus) {
+    palettes_->float_a_toolbar(x, keep_focus);
 }
 
 void Main::process_tag(const QString& q) {

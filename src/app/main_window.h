@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/preferences.h"
+#include "builders/builder_host.h"
 #include "documents/recent_files.h"
 #include "tags/tag_host.h"
 
@@ -21,6 +23,7 @@ class QToolBar;
 
 namespace kalvane {
 
+class Builders;
 class Child;
 class Desktop;
 class Editing;
@@ -40,7 +43,7 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost {
+class Main : public QMainWindow, public TagHost, public BuilderHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -122,6 +125,25 @@ class Main : public QMainWindow, public TagHost {
     void editor_mouse_up(Child* c, int button, int shift, int x, int y);
     void show_recent_files();
 
+    // Element builders. locate_file is the one way every file is chosen.
+    Builders& builders() { return *builders_; }
+    QString locate_file(const QString& t, const QString& f, const QString& p, bool check_file);
+    void process_rightclick(int button, int shift, double x, double y);
+    void do_newrow();
+    // BuilderHost
+    BuilderSettings builder_settings() override;
+    Child* active_document() override { return current_form_; }
+    void insert_template(const QString& q) override;
+    void float_a_toolbar(QWidget* x, bool keep_focus) override;
+    bool save_document_as(bool ok_to_overwrite) override { return do_saveas(ok_to_overwrite); }
+    void hide_palettes() override { hide_the_toolbars(); }
+    void float_palettes() override { float_the_toolbars(); }
+    FloatMenu& right_click_menu() override { return *float_menu_; }
+    std::optional<int> table_columns_preset() const override { return table_columns_preset_; }
+    void clear_table_columns_preset() override { table_columns_preset_.reset(); }
+    // Columns the next table dialog offers once, instead of TableCols.
+    std::optional<int> table_columns_preset_;
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -176,6 +198,8 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    std::unique_ptr<Builders> builders_;
 };
 
 }  // namespace kalvane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "builders/builders.h"
 #include "documents/editing.h"
 #include "documents/files.h"
 #include "tags/palette_tables.h"
@@ -97,7 +98,11 @@ void MenuBuilder::build_menus() {
     add_items(file,
               {
                   {"New", "&New Blank Document", "Ctrl+N", true, [&m] { m.new_document(true); }},
-                  {"NewHTML", "New &HTML Document", "", true, [&m] { m.new_document(true); }},
+                  {"NewHTML", "New &HTML Document", "", true,
+                   [&m] {
+                       m.new_document(true);
+                       m.builders().show_create_dialog();
+                   }},
                   {"Openf", "&Open", "Ctrl+O", true, [&m] { m.open_document(QString()); }},
                   {"Save", "&Save", "Ctrl+S", false, [&m] { m.do_save(); }},
                   {"SaveAs", "Save &As", "", false, [&m] { m.do_saveas(false); }},

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace kalvane {
 
@@ -168,6 +169,83 @@ QString LocalFileSystem::canonical(const QString& path) {
 
 QString LocalFileSystem::home_folder() {
     return QDir::homePath();
+}
+
+std::optional<QByteArray> FileSystem::read_head(const QString& path, qint64 max) {
+    auto data = read_file(path);
+    if (data && data->size() > max)
+        data->truncate(max);
+    return data;
+}
+
+bool FileSystem::copy_file(const QString& from, const QString& to, QString* error) {
+    const bool ok = copy(from, to);
+    if (!ok && error)
+        *error = QStringLiteral("the file could not be copied");
+    return ok;
+}
+
+std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max) {
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = file.read(std::max<qint64>(max, 0));
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QFileInfo source_info(from);
+    if (!source_info.isFile())
+        return fail(QStringLiteral("No such file"));
+    if (canonical(from) == canonical(to))
+        return fail(QStringLiteral("Source and target are the same file"));
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
+    const QString target = write_target(to);
+    const bool existed = QFileInfo::exists(target);
+    const QFile::Permissions permissions =
+        existed ? QFileInfo(target).permissions() : source_info.permissions();
+
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly))
+        return fail(copy.errorString());
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        const QByteArray chunk = source.read(kChunk);
+        if (source.error() != QFileDevice::NoError) {
+            const QString reason = source.errorString();
+            copy.cancelWriting();
+            copy.commit();
+            return fail(reason);
+        }
+        if (chunk.isEmpty())
+            break;
+        if (copy.write(chunk) != chunk.size()) {
+            const QString reason = copy.errorString();
+            copy.cancelWriting();
+            copy.commit();
+            return fail(reason);
+        }
+    }
+    if (!copy.commit())
+        return fail(copy.errorString());
+    if (QFileInfo(target).permissions() != permissions)
+        QFile::setPermissions(target, permissions);
+    // Same length and time is how a later pick recognises the copy as the same file.
+    QFile done(target);
+    if (done.open(QIODevice::ReadOnly))
+        done.setFileTime(source_info.lastModified(), QFileDevice::FileModificationTime);
+    return true;
 }
 
 }  // namespace kalvane

@@ -33,6 +33,13 @@ class FileSystem {
     // the file does not exist.
     virtual QString canonical(const QString& path) = 0;
     virtual QString home_folder() = 0;
+
+    // At most max bytes from the start of path.
+    virtual std::optional<QByteArray> read_head(const QString& path, qint64 max);
+    // Copies from to to and gives the copy from's modification time. An existing to is
+    // replaced only once the copy is complete, so a failed copy leaves it as it was. On
+    // failure error (when given) receives the reason.
+    virtual bool copy_file(const QString& from, const QString& to, QString* error);
 };
 
 // The real file system.
@@ -52,6 +59,8 @@ class LocalFileSystem : public FileSystem {
     bool set_current_folder(const QString& path) override;
     QString canonical(const QString& path) override;
     QString home_folder() override;
+    std::optional<QByteArray> read_head(const QString& path, qint64 max) override;
+    bool copy_file(const QString& from, const QString& to, QString* error) override;
 };
 
 // Wildcard match of a file name, ignoring case.

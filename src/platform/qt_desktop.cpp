@@ -120,8 +120,12 @@ QStringList qt_name_filters(const QString& filter) {
     QStringList result;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns)
+        for (QString& p : patterns) {
             p = p.trimmed();
+            // "*.*" means every file, also one whose name has no dot.
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
         result << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                       QLatin1Char(')');
     }
@@ -140,9 +144,16 @@ QtDesktop::~QtDesktop() {
 }
 
 QWidget* QtDesktop::dialog_parent() const {
-    if (parent_)
-        return parent_;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (!parent_)
+        return active;
+    // A dialog of the frame that is in front (one kept on top, say) owns the box, so that the
+    // window manager stacks the box above it.
+    for (QWidget* w = active ? active->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w == parent_)
+            return active;
+    }
+    return parent_;
 }
 
 int QtDesktop::message(const Message& m) {
@@ -168,6 +179,8 @@ std::optional<QString> QtDesktop::file_dialog(const FileRequest& r, bool save) {
     dialog.setFileMode(save || !r.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The program asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Qt's own dialog matches the patterns ignoring letter case on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
 
     const QStringList filters = qt_name_filters(r.filter);
     if (!filters.isEmpty()) {

@@ -10,7 +10,7 @@ namespace kalvane {
 class HelpWindow;
 
 // "Description|pattern;pattern|Description|pattern" as the file dialog's name filters,
-// "Description (pattern pattern)" each.
+// "Description (pattern pattern)" each; "*.*" stands for every file.
 QStringList qt_name_filters(const QString& filter);
 
 // 0x00BBGGRR as the red, green and blue of a colour, and back.
@@ -21,7 +21,8 @@ class QtDesktop : public Desktop {
     QtDesktop();
     ~QtDesktop() override;
 
-    // The window that dialogs belong to; the active window when none is set.
+    // The window that dialogs belong to (or the dialog of it that is in front); the active
+    // window when none is set.
     void set_dialog_parent(QWidget* parent) { parent_ = parent; }
 
     int message(const Message& m) override;

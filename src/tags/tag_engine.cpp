@@ -9,8 +9,16 @@ namespace kalvane {
 TagEngine::TagEngine(TagHost& host) : host_(host) {}
 
 void TagEngine::process_tag(const QString& q) {
+    if (q.size() <= kMaxTemplateLength) {
+        insert_template(q);
+    } else {
+        host_.test_refocus();
+    }
+}
+
+void TagEngine::insert_template(const QString& q) {
     EditorBuffer* ed = host_.current_editor();
-    if (ed && !q.isEmpty() && q.size() <= kMaxTemplateLength) {
+    if (ed && !q.isEmpty()) {
         host_.undo_push();
         const SplitTemplate t = split_template(q);
         int s = ed->SelStart();

@@ -19,6 +19,9 @@ class TagEngine {
     // takes no undo snapshot; one longer than kMaxTemplateLength is refused the same way.
     // The document gets the focus back in every case.
     void process_tag(const QString& q);
+    // process_tag for generated constructs (tables, lists of options), which may be longer
+    // than a template typed by the user.
+    void insert_template(const QString& q);
 
     // With no document open a blank one is created first. A string that starts with "!" runs
     // the command registered under exactly that name, or nothing; any other string is a

@@ -38,6 +38,8 @@ class TestFileSystem : public QObject {
     void failed_write_in_read_only_folder_keeps_old_file();
     void failed_write_part_way_keeps_old_file();
     void copy_and_rename();
+    void copy_file_keeps_the_time_and_fails_safely();
+    void read_head_reads_at_most_max();
     void canonical_names();
     void size_and_existence();
 };
@@ -229,6 +231,59 @@ void TestFileSystem::failed_write_part_way_keeps_old_file() {
     QVERIFY(!written);
     QCOMPARE(get(path), old_content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+}
+
+void TestFileSystem::copy_file_keeps_the_time_and_fails_safely() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    const QString source = dir.filePath("Logo.GIF");
+    const QString target = dir.filePath("logo.gif");
+    put(source, QByteArray(100000, 'n'));
+    const QDateTime old(QDate(2019, 1, 2), QTime(3, 4, 5));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QString error;
+    QVERIFY(fs.copy_file(source, target, &error));
+    QCOMPARE(get(target), get(source));
+    QCOMPARE(fs.modified(target), old);
+
+    // A copy that breaks off part way (a full disk) leaves the old target and no stray file.
+    put(target, "old");
+    rlimit old_limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool copied = fs.copy_file(source, target, &error);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    QVERIFY(!copied);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(get(target), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Logo.GIF", "logo.gif"}));
+
+    error.clear();
+    QVERIFY(!fs.copy_file(dir.filePath("missing"), target, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!fs.copy_file(source, source, &error));
+    QCOMPARE(get(target), QByteArray("old"));
+}
+
+void TestFileSystem::read_head_reads_at_most_max() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    put(dir.filePath("a.url"), "0123456789");
+    QCOMPARE(fs.read_head(dir.filePath("a.url"), 4), std::optional<QByteArray>("0123"));
+    QCOMPARE(fs.read_head(dir.filePath("a.url"), 100), std::optional<QByteArray>("0123456789"));
+    QVERIFY(!fs.read_head(dir.filePath("missing"), 4));
+    QVERIFY(!fs.read_head(dir.path(), 4));
 }
 
 void TestFileSystem::copy_and_rename() {

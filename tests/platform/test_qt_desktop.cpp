@@ -63,6 +63,7 @@ class TestQtDesktop : public QObject {
     void message_box_data();
     void message_box();
     void help_button_shows_topic_and_asks_again();
+    void box_belongs_to_the_frame_dialog_in_front();
 };
 
 void TestQtDesktop::name_filters_data() {
@@ -71,7 +72,7 @@ void TestQtDesktop::name_filters_data() {
     QTest::newRow("document filter")
         << "HTML Files|*.html;*.htm|CGI Script Files|*.cgi|Text Files|*.txt|All Files|*.*"
         << QStringList{"HTML Files (*.html *.htm)", "CGI Script Files (*.cgi)",
-                       "Text Files (*.txt)", "All Files (*.*)"};
+                       "Text Files (*.txt)", "All Files (*)"};
     QTest::newRow("one entry") << "Pictures|*.gif;*.jpg;*.png"
                                << QStringList{"Pictures (*.gif *.jpg *.png)"};
     QTest::newRow("blanks around patterns")
@@ -179,6 +180,38 @@ void TestQtDesktop::help_button_shows_topic_and_asks_again() {
     QVERIFY(help != nullptr);
     QVERIFY(help->isVisible());
     QCOMPARE(help->source().toString(), "qrc" + help_page_path(143));
+}
+
+void TestQtDesktop::box_belongs_to_the_frame_dialog_in_front() {
+    QWidget frame;
+    frame.show();
+    QDialog dialog(&frame);
+    dialog.show();
+    QWidget stranger;
+    stranger.show();
+    QtDesktop desktop;
+    desktop.set_dialog_parent(&frame);
+    const auto owner_of_box = [&](QWidget* active) {
+        QApplication::setActiveWindow(active);
+        QWidget* owner = nullptr;
+        std::function<void()> poll = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                QTimer::singleShot(0, poll);
+                return;
+            }
+            owner = box->parentWidget();
+            box->accept();
+        };
+        QTimer::singleShot(0, poll);
+        desktop.message(Message{"Rows, columns and options can be at most 32767.", "Create Table",
+                                Icon::Exclamation, Buttons::Ok});
+        return owner;
+    };
+    // A dialog of the frame that is in front owns the box, so it is stacked above it.
+    QCOMPARE(owner_of_box(&dialog), &dialog);
+    QCOMPARE(owner_of_box(&frame), &frame);
+    QCOMPARE(owner_of_box(&stranger), &frame);
 }
 
 QTEST_MAIN(TestQtDesktop)
