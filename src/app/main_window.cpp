@@ -21,6 +21,7 @@
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "documents/files.h"
+#include "documents/paths.h"
 #include "documents/printing.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -32,6 +33,7 @@
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 
@@ -87,6 +89,7 @@ Main::Main(Services services)
     float_menu_->on_save = [this] { do_save(); };
     float_menu_->on_save_as = [this] { do_saveas(false); };
     float_menu_->on_close = [this] { do_close(); };
+    site_tools_ = std::make_unique<SiteTools>(*this);
 }
 
 Main::~Main() = default;
@@ -482,6 +485,7 @@ void Main::toolbar_click(const QString& description) {
         {QStringLiteral("Italic"), [](Main& m) { m.tags().do_italic(); }},
         {QStringLiteral("Underline"), [](Main& m) { m.tags().do_underline(); }},
         {QStringLiteral("Center"), [](Main& m) { m.tags().do_center(); }},
+        {QStringLiteral("Preview"), [](Main& m) { m.site_tools().launch_browser(); }},
     };
     const auto it = table.find(description);
     if (it != table.end()) {
@@ -498,11 +502,8 @@ void Main::new_doc_at_startup_clicked() {
     update_undo_controls();
 }
 
-void Main::select_browser(int) {
-    // Until previewing lands, the check mark keeps showing the selected slot.
-    for (int i = 0; i < 6; ++i) {
-        action(QStringLiteral("Sel_browser(%1)").arg(i))->setChecked(i == prefs.browseridx);
-    }
+void Main::select_browser(int i) {
+    site_tools_->select_and_launch(i);
 }
 
 void Main::show_about() {
@@ -667,6 +668,60 @@ void Main::shut_down() {
     capture_geometry();
     write_preferences(store_, prefs);
     editing_->clear_undo();
+}
+
+// --- site tools -------------------------------------------------------------
+
+void Main::check_browser_item(int slot, bool checked) {
+    if (QAction* a = action(QStringLiteral("Sel_browser(%1)").arg(slot))) {
+        a->setChecked(checked);
+    }
+}
+
+void Main::palettes_away_for_outside_program() {
+    hide_the_toolbars();
+    restore_me = true;
+}
+
+void Main::file_renamed(const QString& from, const QString& to, Child* document) {
+    const QString old_name = document ? document->filename : from;
+    if (document) {
+        document->filename = to;
+        document->setWindowTitle(document->filename + (document->datachanged
+                                                           ? QStringLiteral(" (Changed)")
+                                                           : QString()));
+        document->oldchanged = document->datachanged;
+    }
+    bool changed = false;
+    for (QString& entry : prefs.recent_files) {
+        if (!entry.isEmpty() &&
+            (entry == from || entry == old_name || fs_.canonical(entry) == fs_.canonical(from))) {
+            entry = to;
+            changed = true;
+        }
+    }
+    if (changed) {
+        update_recent_menu();
+    }
+}
+
+// --- choosing files: a plain stand-in until the shared locate_file lands ----------
+
+QString Main::locate_file(const QString& t, const QString& f, const QString& p, bool) {
+    FileRequest r;
+    r.title = t;
+    r.filter = f;
+    if (!p.isEmpty()) {
+        const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+        r.preset_name = slash < 0 ? p : p.mid(slash + 1);
+        r.start_folder = path_of(p);
+    }
+    const auto chosen = desktop_.open_file(r);
+    if (!chosen || chosen->isEmpty()) {
+        return QString();
+    }
+    located_path = path_of(*chosen);
+    return *chosen;
 }
 
 }  // namespace kalvane

@@ -12,6 +12,7 @@
 #include "app/preferences.h"
 #include "documents/recent_files.h"
 #include "tags/tag_host.h"
+#include "tools/tools_host.h"
 
 class QAction;
 class QLabel;
@@ -32,6 +33,7 @@ class FileSystem;
 class Printing;
 class Progress;
 class SettingsStore;
+class SiteTools;
 class StatusPanels;
 
 struct Services {
@@ -40,7 +42,7 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost {
+class Main : public QMainWindow, public TagHost, public ToolsHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -122,6 +124,26 @@ class Main : public QMainWindow, public TagHost {
     void editor_mouse_up(Child* c, int button, int shift, int x, int y);
     void show_recent_files();
 
+    // --- site tools: preview, cross-reference, lower-case names ---------------------------
+    SiteTools& site_tools() { return *site_tools_; }
+    // ToolsHost (desktop, file_system, frame, files_open, new_document and test_refocus
+    // serve it as they serve TagHost)
+    Child* active_document() override { return current_form_; }
+    const std::vector<Child*>& open_documents() const override { return documents_; }
+    std::array<QString, 6>& browser_slots() override { return prefs.browsers; }
+    int& selected_browser() override { return prefs.browseridx; }
+    QString& last_preview_file() override { return preview_file; }
+    void check_browser_item(int slot, bool checked) override;
+    void palettes_away_for_outside_program() override;
+    Progress& progress_window() override { return *progress_; }
+    void file_renamed(const QString& from, const QString& to, Child* document) override;
+
+    // --- choosing files: a plain stand-in until the shared locate_file lands ---------------
+    // Folder of the file picked last in locate_file.
+    QString located_path;
+    QString locate_file(const QString& t, const QString& f, const QString& p,
+                        bool check_file) override;
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -176,6 +198,8 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    std::unique_ptr<SiteTools> site_tools_;
 };
 
 }  // namespace kalvane

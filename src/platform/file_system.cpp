@@ -1,9 +1,15 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kalvane {
 
@@ -52,7 +58,47 @@ QString write_target(const QString& path) {
     return info.symLinkTarget();
 }
 
+QString errno_text(int e) {
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
 }  // namespace
+
+bool FileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+    if (exists(path)) {
+        if (error)
+            *error = errno_text(EEXIST);
+        return false;
+    }
+    if (!write_file(path, data)) {
+        if (error)
+            *error = QStringLiteral("The file could not be written.");
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {
+    if (exists(to)) {
+        if (error)
+            *error = errno_text(EEXIST);
+        return false;
+    }
+    if (!rename(from, to)) {
+        if (error)
+            *error = QStringLiteral("The file could not be renamed.");
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::same_file(const QString& a, const QString& b) {
+    return exists(a) && exists(b) && canonical(a) == canonical(b);
+}
+
+bool FileSystem::is_executable(const QString& path) {
+    return is_file(path);
+}
 
 bool wildcard_match(const QString& name, const QString& pattern) {
     if (plain_wildcard_match(name, pattern))
@@ -168,6 +214,78 @@ QString LocalFileSystem::canonical(const QString& path) {
 
 QString LocalFileSystem::home_folder() {
     return QDir::homePath();
+}
+
+bool LocalFileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+    QFile file(path);
+    // NewOnly creates the file exclusively: a file that appeared meanwhile is never written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.close();
+        file.remove();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
+        // The file system cannot rename without replacing: a hard link cannot replace either.
+        if (::link(a.constData(), b.constData()) == 0) {
+            if (::unlink(a.constData()) == 0)
+                return true;
+            e = errno;
+            ::unlink(b.constData());
+        } else {
+            e = errno;
+            if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP) {
+                // No hard links either (vfat): test first, then rename.
+                struct stat st;
+                if (::lstat(b.constData(), &st) == 0) {
+                    e = EEXIST;
+                } else if (::rename(a.constData(), b.constData()) == 0) {
+                    return true;
+                } else {
+                    e = errno;
+                }
+            }
+        }
+    }
+    if (error)
+        *error = errno_text(e);
+    return false;
+}
+
+bool LocalFileSystem::same_file(const QString& a, const QString& b) {
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool LocalFileSystem::is_executable(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 }  // namespace kalvane

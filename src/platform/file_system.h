@@ -33,6 +33,18 @@ class FileSystem {
     // the file does not exist.
     virtual QString canonical(const QString& path) = 0;
     virtual QString home_folder() = 0;
+
+    // Creates path holding data, only when nothing of that name exists yet; on failure error
+    // gets the reason.
+    virtual bool create_new(const QString& path, const QByteArray& data, QString* error);
+    // Renames from to to, never replacing what is already called to; on failure error gets
+    // the reason.
+    virtual bool rename_no_replace(const QString& from, const QString& to, QString* error);
+    // Whether both names lead to one and the same file (true for "A.GIF" and "a.gif" on a
+    // file system that ignores letter case).
+    virtual bool same_file(const QString& a, const QString& b);
+    // A plain file that may be run as a program.
+    virtual bool is_executable(const QString& path);
 };
 
 // The real file system.
@@ -52,6 +64,10 @@ class LocalFileSystem : public FileSystem {
     bool set_current_folder(const QString& path) override;
     QString canonical(const QString& path) override;
     QString home_folder() override;
+    bool create_new(const QString& path, const QByteArray& data, QString* error) override;
+    bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
+    bool same_file(const QString& a, const QString& b) override;
+    bool is_executable(const QString& path) override;
 };
 
 // Wildcard match of a file name, ignoring case.
