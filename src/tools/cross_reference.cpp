@@ -55,7 +55,13 @@ void SiteTools::cross_reference(bool only_unreferenced) {
         const QString prefix =
             folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         const QStringList files = fs.list_matching(folder, QStringLiteral("*.*"));
-        const QStringList pages = fs.list_matching(folder, QStringLiteral("*.htm*"));
+        // The pages are the listed files that match "*.htm*"; one listing serves both.
+        QStringList pages;
+        for (const QString& name : files) {
+            if (wildcard_match(name, QStringLiteral("*.htm*"))) {
+                pages << name;
+            }
+        }
         const XrefResult result = cross_reference_scan(
             files, pages,
             [&fs, &prefix](const QString& page) { return fs.read_file(prefix + page); },

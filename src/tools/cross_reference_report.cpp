@@ -161,6 +161,10 @@ MultiNameMatcher::MultiNameMatcher(const QStringList& lower_names, qsizetype den
     for (int v = 0; v < nodes; ++v)
         reports_[v] = (out_begin_[v + 1] > out_begin_[v] || dict_[v] >= 0) ? 1 : 0;
     stamp_.assign(nodes, 0);
+    // The scan reads each entry as the start of the next row, negative (minus one) when that
+    // node ends a name, which saves a multiplication and a lookup per character.
+    for (int& next : delta_)
+        next = reports_[next] ? -(next * classes_) - 1 : next * classes_;
 }
 
 int MultiNameMatcher::next(int state, int cls) const {
@@ -191,12 +195,16 @@ void MultiNameMatcher::scan(const Unit* p, qsizetype n, const Classes& cls,
     int s = 0;
     if (!delta_.empty()) {
         const int* delta = delta_.data();
-        const std::uint8_t* reports = reports_.data();
         const int k = classes_;
+        int row = 0;
         for (qsizetype i = 0; i < n; ++i) {
-            s = delta[s * k + cls[std::size_t(p[i])]];
-            if (reports[s])
-                report(s, hits);
+            const int v = delta[row + cls[std::size_t(p[i])]];
+            if (v >= 0) {
+                row = v;
+            } else {
+                row = -v - 1;
+                report(row / k, hits);
+            }
         }
         return;
     }

@@ -116,6 +116,8 @@ class TestCrossReferenceReport : public QObject {
             << QStringList{"aa", "aaa", "b"} << "aaaa aaaa" << QList<int>{0, 1};
         QTest::newRow("failure links across names")
             << QStringList{"he", "she", "his", "hers"} << "ushers" << QList<int>{0, 1, 3};
+        QTest::newRow("a name found only through a chain of shorter suffixes")
+            << QStringList{"abcx", "bcy", "c"} << "abc" << QList<int>{2};
         QTest::newRow("path before the name")
             << QStringList{"logo.gif"} << "<IMG SRC=\"images/Logo.Gif\">" << QList<int>{0};
         QTest::newRow("nothing") << QStringList{"x.gif"} << "no pictures here" << QList<int>{};
@@ -164,11 +166,13 @@ class TestCrossReferenceReport : public QObject {
                 w += alphabet[int(rng.bounded(int(alphabet.size())))];
             return w;
         };
-        for (int round = 0; round < 200; ++round) {
+        // Short texts, so that a name missed at one place is not found at another.
+        for (int round = 0; round < 400; ++round) {
             QStringList names;
-            for (int i = 0; i < 1 + int(rng.bounded(12)); ++i)
+            const int count = 1 + int(rng.bounded(12));
+            for (int i = 0; i < count; ++i)
                 names << word(5).toLower();
-            const QString text = word(60);
+            const QString text = word(round % 2 ? 10 : 60);
             const QString lowered = text.toLower();
             QList<int> expected;
             for (int i = 0; i < names.size(); ++i) {

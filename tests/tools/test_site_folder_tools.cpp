@@ -29,10 +29,10 @@ struct FolderFixture : MainFixture {
     }
 };
 
-const QString kNotSaved =
-    QStringLiteral("The current document is not saved and therefore has no directory associated"
-                   "\r\nwith it.  Please open an existing document, or save this one, and try "
-                   "again.");
+const QString kNotSaved = QStringLiteral(
+    "The current document is not saved and therefore has no directory associated"
+    "\r\nwith it.  Please open an existing document, or save this one, and try "
+    "again.");
 
 const QString kQuestion = QStringLiteral(
     "Internet Servers care about the CASE of file names.\r\n"
