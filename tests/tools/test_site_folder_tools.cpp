@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -113,6 +114,32 @@ class TestSiteFolderTools : public QObject {
         f.desktop.answer_save(f.path("report.txt"));
         QVERIFY(m.do_save());
         QCOMPARE(f.read("report.txt"), (lines.join("\r\n") + "\r\n").toUtf8());
+    }
+
+    // The window stays live while the pages are read; the report still goes into the
+    // document made for it when the user turns to another one meanwhile.
+    void report_goes_into_its_document_whatever_becomes_active() {
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("site/a.htm", "<IMG SRC=\"b.gif\">");
+        f.put("site/b.gif", "GIF89a");
+        Child* page = f.open("site/a.htm");
+        bool switched = false;
+        QTimer::singleShot(0, [&] {
+            switched = true;
+            m.set_current_form(page);
+            m.test_refocus();
+        });
+        f.trigger("CrossRefA");
+        QVERIFY(switched);
+        QCOMPARE(m.files_open(), 2);
+        Child* report = m.documents().back();
+        QVERIFY(report != page);
+        QCOMPARE(report->windowTitle(), QStringLiteral("~Table - All Files.txt (Changed)"));
+        QVERIFY(report->editor().Text().endsWith("b.gif                         |  a.htm\n"));
+        QCOMPARE(page->editor().Text(), QStringLiteral("<IMG SRC=\"b.gif\">"));
+        QVERIFY(!page->datachanged);
+        QCOMPARE(m.current_form(), page);
     }
 
     void lower_case_needs_a_saved_active_document() {
