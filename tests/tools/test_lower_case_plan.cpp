@@ -30,6 +30,7 @@ class CaseBlindFileSystem : public LocalFileSystem {
   public:
     QMap<QString, QByteArray> files;  // name as stored -> content
     QStringList renames;              // every rename asked for
+    QStringList refused;              // names that may not be renamed from or to
 
     QString stored(const QString& path) const {
         for (auto it = files.begin(); it != files.end(); ++it) {
@@ -44,6 +45,11 @@ class CaseBlindFileSystem : public LocalFileSystem {
     }
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override {
         renames << QFileInfo(from).fileName() + " -> " + QFileInfo(to).fileName();
+        if (refused.contains(QFileInfo(from).fileName()) ||
+            refused.contains(QFileInfo(to).fileName())) {
+            *error = QStringLiteral("Permission denied");
+            return false;
+        }
         const QString source = stored(from);
         if (source.isEmpty() || exists(to)) {
             *error = QStringLiteral("File exists");
@@ -146,6 +152,21 @@ class TestLowerCasePlan : public QObject {
         QCOMPARE(fs.renames, (QStringList{"Logo.GIF -> ~lower1.tmp", "~lower1.tmp -> logo.gif"}));
         QCOMPARE(fs.files.keys(), (QStringList{"/s/index.htm", "/s/logo.gif", "/s/~lower0.tmp"}));
         QCOMPARE(fs.files.value("/s/logo.gif"), QByteArray("logo"));
+    }
+
+    // A rename that fails keeps the file under its old name, with the reason; when the second
+    // step fails the file comes back from its temporary name.
+    void failed_renames_keep_the_old_names() {
+        CaseBlindFileSystem fs;
+        fs.files = {{"/s/A.GIF", "a"}, {"/s/B.GIF", "b"}, {"/s/C.GIF", "c"}};
+        fs.refused = {"A.GIF", "b.gif"};
+        const LowerCaseOutcome out =
+            rename_to_lower_case(fs, "/s", lower_case_plan({"A.GIF", "B.GIF", "C.GIF"}));
+        QCOMPARE(steps_of(out.renamed), QStringList{"C.GIF -> c.gif"});
+        QCOMPARE(kept_of(out.kept),
+                 (QStringList{"A.GIF: Permission denied", "B.GIF: Permission denied"}));
+        QCOMPARE(fs.files.keys(), (QStringList{"/s/A.GIF", "/s/B.GIF", "/s/c.gif"}));
+        QCOMPARE(fs.files.value("/s/B.GIF"), QByteArray("b"));
     }
 };
 
