@@ -64,18 +64,18 @@ QString errno_text(int e) {
 
 }  // namespace
 
-bool FileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+Created FileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
     if (exists(path)) {
         if (error)
             *error = errno_text(EEXIST);
-        return false;
+        return Created::NameTaken;
     }
     if (!write_file(path, data)) {
         if (error)
             *error = QStringLiteral("The file could not be written.");
-        return false;
+        return Created::Failed;
     }
-    return true;
+    return Created::Yes;
 }
 
 bool FileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {
@@ -216,29 +216,40 @@ QString LocalFileSystem::home_folder() {
     return QDir::homePath();
 }
 
-bool LocalFileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
-    QFile file(path);
-    // NewOnly creates the file exclusively: a file that appeared meanwhile is never written.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+Created LocalFileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_EXCL creates the file exclusively: whatever appeared meanwhile under that name, a
+    // dangling symbolic link included, is never written.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
         if (error)
-            *error = file.errorString();
-        return false;
+            *error = errno_text(e);
+        return e == EEXIST ? Created::NameTaken : Created::Failed;
     }
-    if (file.write(data) != data.size() || !file.flush()) {
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    int e = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            e = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e != 0) {
+        ::unlink(name.constData());
         if (error)
-            *error = file.errorString();
-        file.close();
-        file.remove();
-        return false;
+            *error = errno_text(e);
+        return Created::Failed;
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        file.remove();
-        return false;
-    }
-    return true;
+    return Created::Yes;
 }
 
 bool LocalFileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {

@@ -9,6 +9,8 @@
 
 namespace kalvane {
 
+enum class Created { Yes, NameTaken, Failed };
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -34,9 +36,9 @@ class FileSystem {
     virtual QString canonical(const QString& path) = 0;
     virtual QString home_folder() = 0;
 
-    // Creates path holding data, only when nothing of that name exists yet; on failure error
-    // gets the reason.
-    virtual bool create_new(const QString& path, const QByteArray& data, QString* error);
+    // Creates path holding data, only when nothing of that name exists yet; otherwise error
+    // gets the reason (NameTaken: something has that name).
+    virtual Created create_new(const QString& path, const QByteArray& data, QString* error);
     // Renames from to to, never replacing what is already called to; on failure error gets
     // the reason.
     virtual bool rename_no_replace(const QString& from, const QString& to, QString* error);
@@ -64,7 +66,7 @@ class LocalFileSystem : public FileSystem {
     bool set_current_folder(const QString& path) override;
     QString canonical(const QString& path) override;
     QString home_folder() override;
-    bool create_new(const QString& path, const QByteArray& data, QString* error) override;
+    Created create_new(const QString& path, const QByteArray& data, QString* error) override;
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
     bool same_file(const QString& a, const QString& b) override;
     bool is_executable(const QString& path) override;

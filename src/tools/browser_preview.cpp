@@ -76,11 +76,12 @@ QString SiteTools::write_preview() {
             continue;
         }
         QString error;
-        if (fs.create_new(name, bytes, &error)) {
+        const Created created = fs.create_new(name, bytes, &error);
+        if (created == Created::Yes) {
             return name;
         }
-        if (fs.exists(name)) {
-            continue;  // another program took the name meanwhile
+        if (created == Created::NameTaken) {
+            continue;  // something took the name meanwhile
         }
         host_.desktop().message(Message{
             QStringLiteral("Unable to write preview file ") + name + QStringLiteral("\r\n") + error,

@@ -33,14 +33,14 @@ class TestFileSystemExclusive : public QObject {
         LocalFileSystem fs;
         const QString path = dir.filePath("~temp0.htm");
         QString error;
-        QVERIFY(fs.create_new(path, "first", &error));
+        QCOMPARE(fs.create_new(path, "first", &error), Created::Yes);
         QCOMPARE(get(path), QByteArray("first"));
-        QVERIFY(!fs.create_new(path, "second", &error));
+        QCOMPARE(fs.create_new(path, "second", &error), Created::NameTaken);
         QVERIFY(!error.isEmpty());
         QCOMPARE(get(path), QByteArray("first"));
         // A dangling symbolic link is not followed to create its target.
         QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("link.htm")));
-        QVERIFY(!fs.create_new(dir.filePath("link.htm"), "x", &error));
+        QCOMPARE(fs.create_new(dir.filePath("link.htm"), "x", &error), Created::NameTaken);
         QVERIFY(!QFile::exists(dir.filePath("nowhere")));
     }
 
@@ -48,7 +48,7 @@ class TestFileSystemExclusive : public QObject {
         QTemporaryDir dir;
         LocalFileSystem fs;
         QString error;
-        QVERIFY(!fs.create_new(dir.filePath("gone/~temp0.htm"), "x", &error));
+        QCOMPARE(fs.create_new(dir.filePath("gone/~temp0.htm"), "x", &error), Created::Failed);
         QVERIFY2(error.contains("No such file", Qt::CaseInsensitive), qPrintable(error));
     }
 
@@ -64,11 +64,11 @@ class TestFileSystemExclusive : public QObject {
         auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString error;
-        const bool created =
+        const Created created =
             fs.create_new(dir.filePath("big.htm"), QByteArray(100000, 'x'), &error);
         setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
-        QVERIFY(!created);
+        QCOMPARE(created, Created::Failed);
         QVERIFY(!error.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
     }

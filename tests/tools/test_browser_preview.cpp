@@ -105,6 +105,18 @@ class TestBrowserPreview : public QObject {
         QVERIFY(!QFile::exists(f.path("other/~temp0.htm")));
     }
 
+    // A name held by a link to nowhere is taken too: the copy never goes through it.
+    void dangling_link_is_passed_over() {
+        PreviewFixture f;
+        f.start();
+        f.open("page.htm", "x");
+        QVERIFY(QFile::link(f.path("nowhere.htm"), f.path("~temp0.htm")));
+        f.trigger("LaunchBrowser");
+        QCOMPARE(f.desktop.launches.at(0).args, QStringList{f.path("~temp1.htm")});
+        QVERIFY(!QFile::exists(f.path("nowhere.htm")));
+        QCOMPARE(f.read("~temp1.htm"), QByteArray("x"));
+    }
+
     void never_saved_document_previews_from_the_working_folder() {
         PreviewFixture f;
         Main& m = f.start();
