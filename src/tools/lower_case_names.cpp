@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <map>
 
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -13,6 +14,10 @@
 namespace kalvane {
 
 void SiteTools::lower_case_names() {
+    // Not while a long operation (a cross-reference reading the pages) is under way.
+    if (host_.progress_window().busy()) {
+        return;
+    }
     Desktop& d = host_.desktop();
     const QString title = QStringLiteral("Convert File Names to lowercase");
     Child* doc = host_.active_document();
