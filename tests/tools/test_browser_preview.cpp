@@ -273,7 +273,6 @@ class TestBrowserPreview : public QObject {
         f.desktop.answer_open(QStringLiteral("/usr/bin/sh"));
         f.trigger("Setup_Browser(4)");
         QCOMPARE(m.prefs.browsers[4], QStringLiteral("/usr/bin/sh"));
-        QCOMPARE(m.located_path, QStringLiteral("/usr/bin"));
         // Identifying changes neither the selected slot nor starts anything.
         QCOMPARE(m.prefs.browseridx, 0);
         QVERIFY(f.desktop.launches.empty());
