@@ -22,6 +22,7 @@
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "documents/files.h"
+#include "documents/paths.h"
 #include "documents/printing.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -33,6 +34,7 @@
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 
@@ -92,6 +94,7 @@ Main::Main(Services services)
     builders_ = std::make_unique<Builders>(*this);
     builders_->register_commands(*tags_);
     float_menu_->on_table_row = [this] { do_newrow(); };
+    site_tools_ = std::make_unique<SiteTools>(*this);
 }
 
 Main::~Main() = default;
@@ -488,6 +491,7 @@ void Main::toolbar_click(const QString& description) {
         {QStringLiteral("Italic"), [](Main& m) { m.tags().do_italic(); }},
         {QStringLiteral("Underline"), [](Main& m) { m.tags().do_underline(); }},
         {QStringLiteral("Center"), [](Main& m) { m.tags().do_center(); }},
+        {QStringLiteral("Preview"), [](Main& m) { m.site_tools().launch_browser(); }},
     };
     const auto it = table.find(description);
     if (it != table.end()) {
@@ -504,11 +508,8 @@ void Main::new_doc_at_startup_clicked() {
     update_undo_controls();
 }
 
-void Main::select_browser(int) {
-    // Until previewing lands, the check mark keeps showing the selected slot.
-    for (int i = 0; i < 6; ++i) {
-        action(QStringLiteral("Sel_browser(%1)").arg(i))->setChecked(i == prefs.browseridx);
-    }
+void Main::select_browser(int i) {
+    site_tools_->select_and_launch(i);
 }
 
 void Main::show_about() {
@@ -694,6 +695,41 @@ void Main::shut_down() {
     capture_geometry();
     write_preferences(store_, prefs);
     editing_->clear_undo();
+}
+
+// --- site tools -------------------------------------------------------------
+
+void Main::check_browser_item(int slot, bool checked) {
+    if (QAction* a = action(QStringLiteral("Sel_browser(%1)").arg(slot))) {
+        a->setChecked(checked);
+    }
+}
+
+void Main::palettes_away_for_outside_program() {
+    hide_the_toolbars();
+    restore_me = true;
+}
+
+void Main::file_renamed(const QString& from, const QString& to, Child* document) {
+    const QString old_name = document ? document->filename : from;
+    if (document) {
+        document->filename = to;
+        document->setWindowTitle(document->filename + (document->datachanged
+                                                           ? QStringLiteral(" (Changed)")
+                                                           : QString()));
+        document->oldchanged = document->datachanged;
+    }
+    bool changed = false;
+    for (QString& entry : prefs.recent_files) {
+        if (!entry.isEmpty() &&
+            (entry == from || entry == old_name || fs_.canonical(entry) == fs_.canonical(from))) {
+            entry = to;
+            changed = true;
+        }
+    }
+    if (changed) {
+        update_recent_menu();
+    }
 }
 
 }  // namespace kalvane

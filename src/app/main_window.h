@@ -14,6 +14,7 @@
 #include "builders/builder_host.h"
 #include "documents/recent_files.h"
 #include "tags/tag_host.h"
+#include "tools/tools_host.h"
 
 class QAction;
 class QLabel;
@@ -35,6 +36,7 @@ class FileSystem;
 class Printing;
 class Progress;
 class SettingsStore;
+class SiteTools;
 class StatusPanels;
 
 struct Services {
@@ -43,7 +45,7 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost, public BuilderHost {
+class Main : public QMainWindow, public TagHost, public BuilderHost, public ToolsHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -127,7 +129,8 @@ class Main : public QMainWindow, public TagHost, public BuilderHost {
 
     // Element builders. locate_file is the one way every file is chosen.
     Builders& builders() { return *builders_; }
-    QString locate_file(const QString& t, const QString& f, const QString& p, bool check_file);
+    QString locate_file(const QString& t, const QString& f, const QString& p,
+                        bool check_file) override;
     void process_rightclick(int button, int shift, double x, double y);
     void do_newrow();
     // BuilderHost
@@ -143,6 +146,18 @@ class Main : public QMainWindow, public TagHost, public BuilderHost {
     void clear_table_columns_preset() override { table_columns_preset_.reset(); }
     // Columns the next table dialog offers once, instead of TableCols.
     std::optional<int> table_columns_preset_;
+    // --- site tools: preview, cross-reference, lower-case names ---------------------------
+    SiteTools& site_tools() { return *site_tools_; }
+    // ToolsHost (desktop, file_system, frame, files_open, new_document and test_refocus
+    // serve it as they serve TagHost)
+    const std::vector<Child*>& open_documents() const override { return documents_; }
+    std::array<QString, 6>& browser_slots() override { return prefs.browsers; }
+    int& selected_browser() override { return prefs.browseridx; }
+    QString& last_preview_file() override { return preview_file; }
+    void check_browser_item(int slot, bool checked) override;
+    void palettes_away_for_outside_program() override;
+    Progress& progress_window() override { return *progress_; }
+    void file_renamed(const QString& from, const QString& to, Child* document) override;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -200,6 +215,7 @@ class Main : public QMainWindow, public TagHost, public BuilderHost {
     QWidget* about_ = nullptr;
 
     std::unique_ptr<Builders> builders_;
+    std::unique_ptr<SiteTools> site_tools_;
 };
 
 }  // namespace kalvane

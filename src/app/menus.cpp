@@ -16,6 +16,7 @@
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 
@@ -121,7 +122,8 @@ void MenuBuilder::build_menus() {
     add_items(custom, {{"ExportDef", "&Export", "", true, [&m] { m.palettes().export_defs(); }},
                        {"ImportDef", "&Import", "", true, [&m] { m.palettes().import_defs(); }},
                        {"DefComs", "&Define", "", true, [&m] { m.palettes().show_tab_dialog(); }}});
-    add_items(file, {{"LowerCaseNames", "&Filenames to LowerCase", "", false, later},
+    add_items(file, {{"LowerCaseNames", "&Filenames to LowerCase", "", false,
+                      [&m] { m.site_tools().lower_case_names(); }},
                      {"-", "", "", true, later},
                      {"Exit", "E&xit", "", true, [&m] { m.close(); }}});
     QAction* div = file->addSeparator();
@@ -168,6 +170,10 @@ void MenuBuilder::build_menus() {
     for (int i = 0; i < 6; ++i) {
         QAction* a = id_browser->addAction(QStringLiteral("Browser &%1").arg(i + 1));
         a->setObjectName(QStringLiteral("Setup_Browser(%1)").arg(i));
+        QObject::connect(a, &QAction::triggered, &m, [&m, i] {
+            m.site_tools().setup_browser(i);
+            m.test_refocus();
+        });
         m.actions_[a->objectName()] = a;
     }
 
@@ -188,11 +194,14 @@ void MenuBuilder::build_menus() {
                      {"-", "", "", true, later}});
     QMenu* crossref = add_menu(tags, "CrossRef", "C&ross-Reference");
     m.actions_[QStringLiteral("CrossRef")]->setEnabled(false);
-    add_items(crossref, {{"CrossRefA", "&All", "", false, later},
-                         {"CrossRefU", "&Unused", "", false, later}});
+    add_items(
+        crossref,
+        {{"CrossRefA", "&All", "", false, [&m] { m.site_tools().cross_reference(false); }},
+         {"CrossRefU", "&Unused", "", false, [&m] { m.site_tools().cross_reference(true); }}});
 
     QMenu* preview = add_menu(nullptr, "Preview", "&Preview");
-    add_items(preview, {{"LaunchBrowser", "&Launch Selected Browser", "", false, later},
+    add_items(preview, {{"LaunchBrowser", "&Launch Selected Browser", "", false,
+                         [&m] { m.site_tools().launch_browser(); }},
                         {"-", "", "", true, later}});
     QMenu* sel = add_menu(preview, "SeLLaunch", "&Select && Launch Browser");
     m.actions_[QStringLiteral("SeLLaunch")]->setEnabled(false);

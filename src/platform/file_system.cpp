@@ -1,10 +1,16 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kalvane {
 
@@ -53,7 +59,47 @@ QString write_target(const QString& path) {
     return info.symLinkTarget();
 }
 
+QString errno_text(int e) {
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
 }  // namespace
+
+Created FileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+    if (exists(path)) {
+        if (error)
+            *error = errno_text(EEXIST);
+        return Created::NameTaken;
+    }
+    if (!write_file(path, data)) {
+        if (error)
+            *error = QStringLiteral("The file could not be written.");
+        return Created::Failed;
+    }
+    return Created::Yes;
+}
+
+bool FileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {
+    if (exists(to)) {
+        if (error)
+            *error = errno_text(EEXIST);
+        return false;
+    }
+    if (!rename(from, to)) {
+        if (error)
+            *error = QStringLiteral("The file could not be renamed.");
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::same_file(const QString& a, const QString& b) {
+    return exists(a) && exists(b) && canonical(a) == canonical(b);
+}
+
+bool FileSystem::is_executable(const QString& path) {
+    return is_file(path);
+}
 
 bool wildcard_match(const QString& name, const QString& pattern) {
     if (plain_wildcard_match(name, pattern))
@@ -246,6 +292,89 @@ bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString*
     if (done.open(QIODevice::ReadOnly))
         done.setFileTime(source_info.lastModified(), QFileDevice::FileModificationTime);
     return true;
+}
+
+Created LocalFileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_EXCL creates the file exclusively: whatever appeared meanwhile under that name, a
+    // dangling symbolic link included, is never written.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        if (error)
+            *error = errno_text(e);
+        return e == EEXIST ? Created::NameTaken : Created::Failed;
+    }
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    int e = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            e = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e != 0) {
+        ::unlink(name.constData());
+        if (error)
+            *error = errno_text(e);
+        return Created::Failed;
+    }
+    return Created::Yes;
+}
+
+bool LocalFileSystem::rename_no_replace(const QString& from, const QString& to, QString* error) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
+        // The file system cannot rename without replacing: a hard link cannot replace either.
+        if (::link(a.constData(), b.constData()) == 0) {
+            if (::unlink(a.constData()) == 0)
+                return true;
+            e = errno;
+            ::unlink(b.constData());
+        } else {
+            e = errno;
+            if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP) {
+                // No hard links either (vfat): test first, then rename.
+                struct stat st;
+                if (::lstat(b.constData(), &st) == 0) {
+                    e = EEXIST;
+                } else if (::rename(a.constData(), b.constData()) == 0) {
+                    return true;
+                } else {
+                    e = errno;
+                }
+            }
+        }
+    }
+    if (error)
+        *error = errno_text(e);
+    return false;
+}
+
+bool LocalFileSystem::same_file(const QString& a, const QString& b) {
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool LocalFileSystem::is_executable(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 }  // namespace kalvane

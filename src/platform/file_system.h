@@ -9,6 +9,8 @@
 
 namespace kalvane {
 
+enum class Created { Yes, NameTaken, Failed };
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -40,6 +42,17 @@ class FileSystem {
     // replaced only once the copy is complete, so a failed copy leaves it as it was. On
     // failure error (when given) receives the reason.
     virtual bool copy_file(const QString& from, const QString& to, QString* error);
+    // Creates path holding data, only when nothing of that name exists yet; otherwise error
+    // gets the reason (NameTaken: something has that name).
+    virtual Created create_new(const QString& path, const QByteArray& data, QString* error);
+    // Renames from to to, never replacing what is already called to; on failure error gets
+    // the reason.
+    virtual bool rename_no_replace(const QString& from, const QString& to, QString* error);
+    // Whether both names lead to one and the same file (true for "A.GIF" and "a.gif" on a
+    // file system that ignores letter case).
+    virtual bool same_file(const QString& a, const QString& b);
+    // A plain file that may be run as a program.
+    virtual bool is_executable(const QString& path);
 };
 
 // The real file system.
@@ -61,6 +74,10 @@ class LocalFileSystem : public FileSystem {
     QString home_folder() override;
     std::optional<QByteArray> read_head(const QString& path, qint64 max) override;
     bool copy_file(const QString& from, const QString& to, QString* error) override;
+    Created create_new(const QString& path, const QByteArray& data, QString* error) override;
+    bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
+    bool same_file(const QString& a, const QString& b) override;
+    bool is_executable(const QString& path) override;
 };
 
 // Wildcard match of a file name, ignoring case.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QTextDocument>
 
 #include "platform/default_browser.h"
@@ -113,7 +115,48 @@ class QtPrintJob : public PrintJob {
     bool begun_ = false;
 };
 
+// While on, shows folders and the files that may be run as programs, nothing else.
+class ExecutableFilter : public QSortFilterProxyModel {
+  public:
+    explicit ExecutableFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+    void set_on(bool on) {
+        on_ = on;
+        invalidateFilter();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!on_ || model == nullptr)
+            return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        return model->isDir(index) || model->fileInfo(index).isExecutable();
+    }
+
+  private:
+    bool on_ = false;
+};
+
 }  // namespace
+
+QStringList dialog_name_filters(const QString& filter, int* executables) {
+    QStringList filters = qt_name_filters(filter);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (executables != nullptr)
+        *executables = -1;
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const QString patterns = parts[2 * i + 1].trimmed();
+        const QString description = parts[2 * i].trimmed();
+        if (patterns == QLatin1String("*.*")) {
+            filters[i] = description + QStringLiteral(" (*)");
+        } else if (patterns == QLatin1String("*.exe")) {
+            filters[i] = description + QStringLiteral(" (*)");
+            if (executables != nullptr)
+                *executables = int(i);
+        }
+    }
+    return filters;
+}
 
 QStringList qt_name_filters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -182,12 +225,23 @@ std::optional<QString> QtDesktop::file_dialog(const FileRequest& r, bool save) {
     // Qt's own dialog matches the patterns ignoring letter case on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
 
-    const QStringList filters = qt_name_filters(r.filter);
+    int executables = -1;
+    const QStringList filters = dialog_name_filters(r.filter, &executables);
+    int index = 1;
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
-        const int index =
-            r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index : 1;
+        index = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index : 1;
         dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (executables >= 0) {
+        // The toolkit's own dialog, which takes a proxy model.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        auto* proxy = new ExecutableFilter(&dialog);
+        dialog.setProxyModel(proxy);
+        const QString label = filters[executables];
+        proxy->set_on(index - 1 == executables);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, proxy,
+                         [proxy, label](const QString& f) { proxy->set_on(f == label); });
     }
     const QString folder = r.start_folder.isEmpty() || !QFileInfo(r.start_folder).isDir()
                                ? QDir::homePath()

@@ -12,6 +12,10 @@ class HelpWindow;
 // "Description|pattern;pattern|Description|pattern" as the file dialog's name filters,
 // "Description (pattern pattern)" each; "*.*" stands for every file.
 QStringList qt_name_filters(const QString& filter);
+// The name filters a file dialog shows on this desktop, where programs carry no extension and
+// many names none at all: "*.*" stands for every file and "*.exe" for the files that may be run
+// (that entry's index goes to *executables, -1 when there is none).
+QStringList dialog_name_filters(const QString& filter, int* executables);
 
 // 0x00BBGGRR as the red, green and blue of a colour, and back.
 std::uint32_t bgr_of(int red, int green, int blue);

@@ -1,0 +1,244 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "editor/editor_buffer.h"
+#include "support/main_fixture.h"
+
+using namespace kalvane;
+
+namespace {
+
+struct FolderFixture : MainFixture {
+    FolderFixture() { store.values["NewDocAtStartup"] = "False"; }
+    void put(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        write(name, bytes);
+    }
+    Child* open(const QString& name) {
+        main().open_document(path(name));
+        return current();
+    }
+    QStringList names(const QString& folder = QString()) const {
+        return QDir(path(folder)).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+const QString kNotSaved = QStringLiteral(
+    "The current document is not saved and therefore has no directory associated"
+    "\r\nwith it.  Please open an existing document, or save this one, and try "
+    "again.");
+
+const QString kQuestion = QStringLiteral(
+    "Internet Servers care about the CASE of file names.\r\n"
+    "Windows 95 doesn't care, not even a little bit.\r\n"
+    "You can save yourself from mysterious bugs by\r\n"
+    "converting all your file names to lowercase before\r\n"
+    "trying to upload your page(s) onto the server.\r\n"
+    "You must also use lowercase references in your pages.\r\n"
+    "Do you want to do this now?");
+
+}  // namespace
+
+class TestSiteFolderTools : public QObject {
+    Q_OBJECT
+  private slots:
+    void cross_reference_needs_a_saved_document() {
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("a.htm", "x");
+        f.open("a.htm");
+        f.trigger("New");
+        f.desktop.answer_message(kOk);
+        f.trigger("CrossRefU");
+        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
+        QCOMPARE(f.desktop.messages[0].text, kNotSaved);
+        QCOMPARE(f.desktop.messages[0].title, QStringLiteral("Cross-Reference Generator"));
+        QCOMPARE(f.desktop.messages[0].icon, Icon::Information);
+        QCOMPARE(m.files_open(), 2);
+    }
+
+    void cross_reference_data() {
+        QTest::addColumn<bool>("only_unreferenced");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        const QString head = QStringLiteral("Resource File                 |  References");
+        const QString rule(61, QLatin1Char('_'));
+        QTest::newRow("all") << false << "~Table - All Files.txt"
+                             << QStringList{head,
+                                            rule,
+                                            "images.htm                    |  *** None ***",
+                                            "index.htm                     |  Index.htm",
+                                            "logo.gif                      |  Index.htm",
+                                            "spare.gif                     |  *** None ***"};
+        QTest::newRow("unused") << true << "~Table - Unused Files.txt"
+                                << QStringList{head, rule,
+                                               "images.htm                    |  *** None ***",
+                                               "spare.gif                     |  *** None ***"};
+    }
+    // The Part's example, with a page in mixed case and the preview copies left out.
+    void cross_reference() {
+        QFETCH(bool, only_unreferenced);
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("site/Index.htm", "<A HREF=\"index.htm\"><IMG SRC=\"images/LOGO.GIF\"></A>");
+        f.put("site/images.htm", "<P>no pictures</P>");
+        f.put("site/logo.gif", "GIF89a");
+        f.put("site/spare.gif", "GIF89a");
+        f.put("site/~temp0.htm", "spare.gif images.htm");
+        f.put("site/sub/inner.gif", "GIF89a");
+        Child* page = f.open("site/Index.htm");
+        f.trigger(only_unreferenced ? "CrossRefU" : "CrossRefA");
+
+        Child* report = f.current();
+        QVERIFY(report != page);
+        QCOMPARE(m.files_open(), 2);
+        QCOMPARE(report->filename, name);
+        QCOMPARE(f.caption(), name + " (Changed)");
+        QVERIFY(report->noname);
+        QCOMPARE(report->editor().Text(), lines.join('\n') + '\n');
+        // A fixed-pitch face, so that the columns line up.
+        const QString face = report->editor().Font().name;
+        QVERIFY2(face == "Courier New" || QFontInfo(QFont(face)).fixedPitch(), qPrintable(face));
+        QVERIFY(f.desktop.messages.empty());
+
+        // Saved, the report has CR LF line ends.
+        f.desktop.answer_save(f.path("report.txt"));
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("report.txt"), (lines.join("\r\n") + "\r\n").toUtf8());
+    }
+
+    // The window stays live while the pages are read; the report still goes into the
+    // document made for it when the user turns to another one meanwhile.
+    void report_goes_into_its_document_whatever_becomes_active() {
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("site/a.htm", "<IMG SRC=\"b.gif\">");
+        f.put("site/b.gif", "GIF89a");
+        Child* page = f.open("site/a.htm");
+        bool switched = false;
+        QTimer::singleShot(0, [&] {
+            switched = true;
+            m.set_current_form(page);
+            m.test_refocus();
+        });
+        f.trigger("CrossRefA");
+        QVERIFY(switched);
+        QCOMPARE(m.files_open(), 2);
+        Child* report = m.documents().back();
+        QVERIFY(report != page);
+        QCOMPARE(report->windowTitle(), QStringLiteral("~Table - All Files.txt (Changed)"));
+        QVERIFY(report->editor().Text().endsWith("b.gif                         |  a.htm\n"));
+        QCOMPARE(page->editor().Text(), QStringLiteral("<IMG SRC=\"b.gif\">"));
+        QVERIFY(!page->datachanged);
+        QCOMPARE(m.current_form(), page);
+    }
+
+    void lower_case_needs_a_saved_active_document() {
+        FolderFixture f;
+        f.start();
+        f.desktop.answer_message(kOk);
+        f.put("A.HTM", "x");
+        f.open("A.HTM");
+        f.trigger("New");
+        f.trigger("LowerCaseNames");
+        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
+        QCOMPARE(f.desktop.messages[0].text,
+                 QStringLiteral("You must have an open, saved document to use this feature."));
+        QCOMPARE(f.desktop.messages[0].title, QStringLiteral("Document not Saved"));
+        QCOMPARE(f.desktop.messages[0].icon, Icon::Information);
+        QCOMPARE(f.names(), QStringList{"A.HTM"});
+    }
+
+    void lower_case_declined_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(kNo);
+        QTest::newRow("Cancel") << int(kCancel);
+    }
+    void lower_case_declined() {
+        QFETCH(int, answer);
+        FolderFixture f;
+        f.start();
+        f.put("Page.HTM", "x");
+        f.put("Logo.GIF", "x");
+        f.open("Page.HTM");
+        f.desktop.answer_message(answer);
+        f.trigger("LowerCaseNames");
+        const Message& q = f.desktop.messages.at(0);
+        QCOMPARE(q.text, kQuestion);
+        QCOMPARE(q.title, QStringLiteral("Convert File Names to lowercase"));
+        QCOMPARE(q.icon, Icon::Question);
+        QCOMPARE(q.buttons, Buttons::YesNoCancel);
+        QCOMPARE(f.names(), (QStringList{"Logo.GIF", "Page.HTM"}));
+    }
+
+    // Every name becomes lower case except where that name is taken; the open documents
+    // follow their files, so a later save writes the new name and nothing recreates the old.
+    void lower_case_renames_and_open_documents_follow() {
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("site/Index.HTM", "index");
+        f.put("site/Logo.GIF", "big logo");
+        f.put("site/logo.gif", "small logo");
+        f.put("site/plain.htm", "plain");
+        f.put("site/~Table - All Files.txt", "report");
+        f.put("other/Other.htm", "other");
+        Child* other = f.open("other/Other.htm");
+        Child* index = f.open("site/Index.HTM");
+        index->editor().setText("changed index");
+        QVERIFY(index->datachanged);
+        f.desktop.answer_message(kYes);
+        f.desktop.answer_message(kOk);
+        f.trigger("LowerCaseNames");
+
+        QCOMPARE(f.names("site"), (QStringList{"Logo.GIF", "index.htm", "logo.gif", "plain.htm",
+                                               "~table - all files.txt"}));
+        QCOMPARE(f.read("site/logo.gif"), QByteArray("small logo"));
+        QCOMPARE(f.names("other"), QStringList{"Other.htm"});
+        const Message& kept = f.desktop.messages.at(1);
+        QCOMPARE(kept.text, QStringLiteral("These files kept their names:\r\n"
+                                           "Logo.GIF: a file named logo.gif already exists"));
+        QCOMPARE(kept.title, QStringLiteral("Convert File Names to lowercase"));
+        QCOMPARE(kept.icon, Icon::Exclamation);
+        QCOMPARE(kept.buttons, Buttons::Ok);
+
+        QCOMPARE(index->filename, f.path("site/index.htm"));
+        QCOMPARE(index->windowTitle(), f.path("site/index.htm") + " (Changed)");
+        QCOMPARE(other->filename, f.path("other/Other.htm"));
+        QCOMPARE(m.prefs.recent_files[0], f.path("site/index.htm"));
+        QCOMPARE(m.prefs.recent_files[1], f.path("other/Other.htm"));
+        QCOMPARE(f.action("filelist(0)")->property("path").toString(), f.path("site/index.htm"));
+        m.set_current_form(index);
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("site/index.htm"), QByteArray("changed index"));
+        QVERIFY(!QFile::exists(f.path("site/Index.HTM")));
+        // The file is known as open under its new name.
+        f.desktop.answer_message(kOk);
+        m.open_document(f.path("site/index.htm"));
+        QCOMPARE(f.desktop.messages.back().text,
+                 "File " + f.path("site/index.htm") + " already open.");
+    }
+
+    void lower_case_of_a_folder_already_lower_case_says_nothing() {
+        FolderFixture f;
+        f.start();
+        f.put("a.htm", "x");
+        f.put("b.gif", "x");
+        f.open("a.htm");
+        f.desktop.answer_message(kYes);
+        f.trigger("LowerCaseNames");
+        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
+        QCOMPARE(f.names(), (QStringList{"a.htm", "b.gif"}));
+    }
+};
+
+QTEST_MAIN(TestSiteFolderTools)
+#include "test_site_folder_tools.moc"
