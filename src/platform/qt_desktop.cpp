@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include "platform/date_time_text.h"
 #include "platform/default_browser.h"
 #include "platform/help_window.h"
 
@@ -246,8 +247,12 @@ PrintChoice QtDesktop::choose_printer(bool selection_preset) {
 }
 
 void QtDesktop::show_help(int topic) {
-    if (!help_)
+    if (!help_) {
         help_ = new HelpWindow();
+        // Help never keeps the program running: closing the frame ends the run (and releases
+        // the single-instance lock) even while help is open.
+        help_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
     help_->show_topic(topic);
 }
 
@@ -299,11 +304,11 @@ QDateTime QtDesktop::now() {
 }
 
 QString QtDesktop::short_date(const QDateTime& t) {
-    return QLocale::system().toString(t.date(), QLocale::ShortFormat);
+    return short_date_text(QLocale::system(), t.date());
 }
 
 QString QtDesktop::short_time(const QDateTime& t) {
-    return QLocale::system().toString(t.time(), QLocale::ShortFormat);
+    return short_time_text(QLocale::system(), t.time());
 }
 
 }  // namespace kalvane

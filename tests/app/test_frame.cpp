@@ -144,6 +144,37 @@ class FrameTest : public QObject {
         QCOMPARE(m.status_text(1), QStringLiteral("Line 1"));
     }
 
+    // The caret's own offset names the line: at the end of a line and on an empty line the
+    // label must not name the line after it; files with CR LF breaks count alike.
+    void line_label_names_the_caret_line_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("end of the first line") << QByteArray("one\ntwo\n\nfour") << 3 << "Line 1";
+        QTest::newRow("empty line") << QByteArray("one\ntwo\n\nfour") << 8 << "Line 3";
+        QTest::newRow("start of a line") << QByteArray("one\ntwo\n\nfour") << 4 << "Line 2";
+        QTest::newRow("end of the text") << QByteArray("one\ntwo\n\nfour") << 13 << "Line 4";
+        QTest::newRow("CR LF end of a line")
+            << QByteArray("one\r\ntwo\r\n\r\nfour") << 3 << "Line 1";
+        QTest::newRow("CR LF empty line")
+            << QByteArray("one\r\ntwo\r\n\r\nfour") << 8 << "Line 3";
+    }
+    void line_label_names_the_caret_line() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, caret);
+        QFETCH(QString, label);
+        MainFixture f;
+        f.store.values["NewDocAtStartup"] = "False";
+        f.write("page.htm", file);
+        Main& m = f.start({f.path("page.htm")});
+        QVERIFY(f.current());
+        QCOMPARE(f.current()->editor().Text(), QStringLiteral("one\ntwo\n\nfour"));
+        // Move away first so that the caret really moves.
+        f.current()->editor().setSelStart(caret == 0 ? 1 : 0);
+        f.current()->editor().setSelStart(caret);
+        QCOMPARE(m.status_text(1), label);
+    }
+
     void shut_down_writes_every_preference() {
         MainFixture f;
         Main& m = f.start();

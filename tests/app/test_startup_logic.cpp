@@ -4,6 +4,8 @@
 
 using namespace kalvane;
 
+Q_DECLARE_METATYPE(kalvane::FrameGeometry)
+
 class StartupLogicTest : public QObject {
     Q_OBJECT
   private slots:
@@ -81,8 +83,6 @@ class StartupLogicTest : public QObject {
         QCOMPARE(in.height, out.height);
     }
 };
-
-Q_DECLARE_METATYPE(kalvane::FrameGeometry)
 
 QTEST_APPLESS_MAIN(StartupLogicTest)
 #include "test_startup_logic.moc"

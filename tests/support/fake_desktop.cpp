@@ -1,5 +1,7 @@
 #include "support/fake_desktop.h"
 
+#include "platform/date_time_text.h"
+
 #include <QDate>
 #include <QTextDocument>
 #include <QTime>
@@ -180,12 +182,13 @@ QDateTime FakeDesktop::now() {
     return fixed_now;
 }
 
+// The real formatting in a fixed locale, so that tests see what a real run writes.
 QString FakeDesktop::short_date(const QDateTime& t) {
-    return t.toString(QStringLiteral("M/d/yy"));
+    return short_date_text(locale, t.date());
 }
 
 QString FakeDesktop::short_time(const QDateTime& t) {
-    return t.toString(QStringLiteral("h:mm:ss AP"));
+    return short_time_text(locale, t.time());
 }
 
 }  // namespace kalvane
