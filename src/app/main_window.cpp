@@ -143,6 +143,7 @@ void Main::startup(const QStringList& args) {
     FrameGeometry g{prefs.mditop, prefs.mdileft, prefs.mdiwidth, prefs.mdiheight};
     const QSize screen = desktop_.screen_size_twips();
     first_fit(g, screen);
+    keep_on_screen(g, screen);
 
     read_general(store_, prefs);
     read_browsers(store_, prefs);

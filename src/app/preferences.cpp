@@ -74,7 +74,7 @@ std::vector<Row> geometry_rows() {
 std::vector<Row> general_rows() {
     const auto colour = [](const char* key, std::uint32_t Preferences::*field,
                            std::uint32_t fallback) {
-        return number_row(key, field, fallback, 0, 0xFFFFFFFFLL);
+        return number_row(key, field, fallback, 0, 16777215);
     };
     std::vector<Row> rows = {
         flag_row("NewDocAtStartup", &Preferences::newdoc_at_startup, true, flag_text(true)),
@@ -90,7 +90,7 @@ std::vector<Row> general_rows() {
         text_row("defsnddir", &Preferences::defsnddir, QString()),
         text_row("deffildir", &Preferences::deffildir, QString()),
         text_row("defhtmdir", &Preferences::defhtmdir, QString()),
-        number_row("filteridx", &Preferences::filteridx, 1, kInt32Min, kInt32Max),
+        number_row("filteridx", &Preferences::filteridx, 1, 1, 4),
         flag_row("undo_ok", &Preferences::undo_ok, true, QStringLiteral("1")),
         number_row("browseridx", &Preferences::browseridx, 0, 0, 5),
         Row{QStringLiteral("fontname"), QStringLiteral("Courier New"),

@@ -11,6 +11,15 @@ namespace kalvane {
 
 namespace {
 
+// Moves the first answer out; copying an optional of a string out of the queue makes GCC's
+// optimiser see members it thinks uninitialised.
+template <typename T>
+T take_front(std::deque<T>& queue) {
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
 void fail(const QString& what) {
     QTest::qFail(what.toUtf8().constData(), __FILE__, __LINE__);
 }
@@ -99,9 +108,7 @@ std::optional<QString> FakeDesktop::open_file(const FileRequest& r) {
         fail(QStringLiteral("unexpected open dialog: ") + r.title);
         return std::nullopt;
     }
-    auto answer = open_answers_.front();
-    open_answers_.pop_front();
-    return answer;
+    return take_front(open_answers_);
 }
 
 std::optional<QString> FakeDesktop::save_file(const FileRequest& r) {
@@ -110,9 +117,7 @@ std::optional<QString> FakeDesktop::save_file(const FileRequest& r) {
         fail(QStringLiteral("unexpected save dialog: ") + r.title);
         return std::nullopt;
     }
-    auto answer = save_answers_.front();
-    save_answers_.pop_front();
-    return answer;
+    return take_front(save_answers_);
 }
 
 std::optional<std::uint32_t> FakeDesktop::choose_colour(std::uint32_t initial) {
@@ -121,9 +126,7 @@ std::optional<std::uint32_t> FakeDesktop::choose_colour(std::uint32_t initial) {
         fail(QStringLiteral("unexpected colour dialog"));
         return std::nullopt;
     }
-    auto answer = colour_answers_.front();
-    colour_answers_.pop_front();
-    return answer;
+    return take_front(colour_answers_);
 }
 
 std::optional<FontChoice> FakeDesktop::choose_font(const FontChoice& initial) {
@@ -132,9 +135,7 @@ std::optional<FontChoice> FakeDesktop::choose_font(const FontChoice& initial) {
         fail(QStringLiteral("unexpected font dialog"));
         return std::nullopt;
     }
-    auto answer = font_answers_.front();
-    font_answers_.pop_front();
-    return answer;
+    return take_front(font_answers_);
 }
 
 PrintChoice FakeDesktop::choose_printer(bool selection_preset) {
