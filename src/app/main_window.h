@@ -30,6 +30,7 @@ class TagEngine;
 class Files;
 class FileSystem;
 class Printing;
+class PreferenceSaver;
 class Progress;
 class SettingsStore;
 class StatusPanels;
@@ -176,6 +177,9 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    // Stores the preferences after each command that changed one.
+    std::unique_ptr<PreferenceSaver> saver_;
 };
 
 }  // namespace kalvane

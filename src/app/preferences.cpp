@@ -186,4 +186,27 @@ void write_preferences(SettingsStore& store, const Preferences& p) {
     store.flush();
 }
 
+QStringList preference_texts(const Preferences& p) {
+    QStringList texts;
+    texts.reserve(134);
+    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+        for (const Row& row : rows) {
+            texts << row.write(p);
+        }
+    }
+    return texts;
+}
+
+void write_preferences_keeping_geometry(SettingsStore& store, const Preferences& p) {
+    for (const Row& row : geometry_rows()) {
+        store.set(row.key, store.get(row.key, row.fallback));
+    }
+    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+        for (const Row& row : rows) {
+            store.set(row.key, row.write(p));
+        }
+    }
+    store.flush();
+}
+
 }  // namespace kalvane
