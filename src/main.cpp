@@ -1,8 +1,10 @@
 // Kalvane: builds the application object and the frame.
 
 #include <QApplication>
+#include <QDir>
 #include <QStringList>
 
+#include "app/hand_off.h"
 #include "app/main_window.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -18,16 +20,18 @@ int main(int argc, char** argv) {
 
     kalvane::QtDesktop desktop;
     kalvane::SingleInstance instance;
-    if (!instance.acquire()) {
-        desktop.message(kalvane::Message{QStringLiteral("Kalvane is already running."),
-                                         QStringLiteral("Alert"), kalvane::Icon::Information,
-                                         kalvane::Buttons::Ok});
+    if (!kalvane::claim_single_instance(instance, desktop, QApplication::arguments().mid(1),
+                                        QDir::currentPath())) {
         return 0;
     }
     kalvane::LocalFileSystem fs;
     kalvane::QtSettingsStore store;
     kalvane::Main frame(kalvane::Services{desktop, fs, store});
     desktop.set_dialog_parent(&frame);
+    kalvane::HandOff hand_off(frame);
+    if (instance.held()) {
+        hand_off.listen(instance.socket_path());
+    }
     frame.startup(QApplication::arguments().mid(1));
     frame.show();
     frame.activateWindow();

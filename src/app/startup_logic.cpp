@@ -89,11 +89,13 @@ void second_fit(FrameGeometry& g, QSize screen) {
     // move it back onto the screen instead.
     if (g.width < kMinFrameWidth) {
         g.width = kMinFrameWidth;
-        g.left = clamped(std::max<std::int64_t>(0, std::min<std::int64_t>(g.left, right - g.width)));
+        g.left =
+            clamped(std::max<std::int64_t>(0, std::min<std::int64_t>(g.left, right - g.width)));
     }
     if (g.height < kMinFrameHeight) {
         g.height = kMinFrameHeight;
-        g.top = clamped(std::max<std::int64_t>(0, std::min<std::int64_t>(g.top, bottom - g.height)));
+        g.top =
+            clamped(std::max<std::int64_t>(0, std::min<std::int64_t>(g.top, bottom - g.height)));
     }
 }
 

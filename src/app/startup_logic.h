@@ -24,8 +24,9 @@ void first_fit(FrameGeometry& g, QSize screen);
 void keep_on_screen(FrameGeometry& g, QSize screen);
 constexpr int kMinOnScreen = 1000;
 
-// Applied after every preference is read; computes in 64 bits, so no stored value overflows. Never leaves the frame smaller than
-// kMinFrameWidth by kMinFrameHeight, and moves it back onto the screen to keep that size.
+// Applied after every preference is read; computes in 64 bits, so no stored value overflows. Never
+// leaves the frame smaller than kMinFrameWidth by kMinFrameHeight, and moves it back onto the
+// screen to keep that size.
 void second_fit(FrameGeometry& g, QSize screen);
 
 constexpr int kMinFrameWidth = 4000;

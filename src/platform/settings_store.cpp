@@ -75,7 +75,8 @@ QtSettingsStore::QtSettingsStore() {
 }
 
 QtSettingsStore::QtSettingsStore(const QString& ini_path) {
-    open(ini_path, [ini_path] { return std::make_unique<QSettings>(ini_path, QSettings::IniFormat); });
+    open(ini_path,
+         [ini_path] { return std::make_unique<QSettings>(ini_path, QSettings::IniFormat); });
 }
 
 QtSettingsStore::~QtSettingsStore() {

@@ -107,8 +107,7 @@ class StartupLogicTest : public QObject {
         QTest::newRow("near the right and bottom edges")
             << FrameGeometry{13401, 18201, 9000, 5800} << FrameGeometry{250, 250, 9000, 5800};
         QTest::newRow("wider than four screens, far to the left")
-            << FrameGeometry{0, -2147483000, 2147483647, 5800}
-            << FrameGeometry{0, 250, 9000, 5800};
+            << FrameGeometry{0, -2147483000, 2147483647, 5800} << FrameGeometry{0, 250, 9000, 5800};
         QTest::newRow("taller than four screens")
             << FrameGeometry{0, 0, 9000, 57601} << FrameGeometry{0, 0, 9000, 5800};
     }

@@ -116,15 +116,13 @@ void TestSettingsStore::keys_stand_in_the_order_written() {
     }
 }
 
-
 void TestSettingsStore::unusable_file_is_moved_aside_data() {
     QTest::addColumn<QByteArray>("content");  // empty: a folder stands at the file's place
     QTest::addColumn<QString>("reason");
-    QTest::newRow("binary junk")
-        << QByteArray("\x01\x02 junk\n[\x89PNG\x1a\nmditop=5\n")
-        << "it is not a valid settings file";
-    QTest::newRow("unclosed section") << QByteArray("[defaults\nmditop=5\n")
-                                      << "it is not a valid settings file";
+    QTest::newRow("binary junk") << QByteArray("\x01\x02 junk\n[\x89PNG\x1a\nmditop=5\n")
+                                 << "it is not a valid settings file";
+    QTest::newRow("unclosed section")
+        << QByteArray("[defaults\nmditop=5\n") << "it is not a valid settings file";
     QTest::newRow("a folder") << QByteArray() << "it is a folder";
 }
 
