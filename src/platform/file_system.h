@@ -17,6 +17,16 @@ class FileSystem {
     // ("*" and "?", ignoring case; "*.*" matches every name), in listing order.
     virtual QStringList list_matching(const QString& folder, const QString& pattern) = 0;
     virtual std::optional<QByteArray> read_file(const QString& path) = 0;
+    // At most the first max_bytes of a regular file; nothing for anything else (a folder, a
+    // FIFO, a device), which is never opened in a way that could block.
+    virtual std::optional<QByteArray> read_head(const QString& path, qint64 max_bytes) {
+        if (!is_file(path))
+            return std::nullopt;
+        std::optional<QByteArray> data = read_file(path);
+        if (data && data->size() > max_bytes)
+            data->truncate(max_bytes);
+        return data;
+    }
     // Replaces path only once the new content is completely written; keeps the old file's
     // permissions and writes through a symbolic link to its target.
     virtual bool write_file(const QString& path, const QByteArray& data) = 0;
@@ -40,6 +50,7 @@ class LocalFileSystem : public FileSystem {
   public:
     QStringList list_matching(const QString& folder, const QString& pattern) override;
     std::optional<QByteArray> read_file(const QString& path) override;
+    std::optional<QByteArray> read_head(const QString& path, qint64 max_bytes) override;
     bool write_file(const QString& path, const QByteArray& data) override;
     bool exists(const QString& path) override;
     bool is_file(const QString& path) override;
