@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -19,6 +18,7 @@
 
 #include "platform/date_time_text.h"
 #include "platform/default_browser.h"
+#include "platform/font_dialog.h"
 #include "platform/help_window.h"
 
 namespace kalvane {
@@ -210,24 +210,10 @@ std::optional<std::uint32_t> QtDesktop::choose_colour(std::uint32_t initial) {
 }
 
 std::optional<FontChoice> QtDesktop::choose_font(const FontChoice& initial) {
-    QFont start(initial.name);
-    if (initial.size > 0)
-        start.setPointSizeF(initial.size);
-    start.setBold(initial.bold);
-    start.setItalic(initial.italic);
-    start.setUnderline(initial.underline);
-    start.setStrikeOut(initial.strikethrough);
-
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, start, dialog_parent());
-    if (!ok)
+    FontDialog dialog(initial, dialog_parent());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontChoice chosen = initial;  // underline and strikethrough are not offered
-    chosen.name = font.family();
-    chosen.size = font.pointSizeF() > 0 ? font.pointSizeF() : initial.size;
-    chosen.bold = font.bold();
-    chosen.italic = font.italic();
-    return chosen;
+    return dialog.choice();
 }
 
 PrintChoice QtDesktop::choose_printer(bool selection_preset) {
