@@ -1,5 +1,6 @@
 #pragma once
-// The preferences: read once at start-up and written once at shut-down, in table order.
+// The preferences: read once at start-up and written, in table order, at shut-down and after
+// each command that changes one.
 
 #include <QString>
 #include <QStringList>

@@ -156,8 +156,7 @@ class FrameTest : public QObject {
         QTest::newRow("end of the text") << QByteArray("one\ntwo\n\nfour") << 13 << "Line 4";
         QTest::newRow("CR LF end of a line")
             << QByteArray("one\r\ntwo\r\n\r\nfour") << 3 << "Line 1";
-        QTest::newRow("CR LF empty line")
-            << QByteArray("one\r\ntwo\r\n\r\nfour") << 8 << "Line 3";
+        QTest::newRow("CR LF empty line") << QByteArray("one\r\ntwo\r\n\r\nfour") << 8 << "Line 3";
     }
     void line_label_names_the_caret_line() {
         QFETCH(QByteArray, file);
@@ -238,11 +237,11 @@ class FrameTest : public QObject {
         f.start();
         QCOMPARE(f.desktop.messages.size(), size_t(1));
         const Message& msg = f.desktop.messages.front();
-        QCOMPARE(msg.text,
-                 QStringLiteral("The settings file /home/u/.config/Kalvane/Kalvane.ini could not be "
-                                "read (Permission denied). Kalvane starts with its default "
-                                "settings and keeps the old file as "
-                                "/home/u/.config/Kalvane/Kalvane.ini.bad."));
+        QCOMPARE(msg.text, QStringLiteral(
+                               "The settings file /home/u/.config/Kalvane/Kalvane.ini could not be "
+                               "read (Permission denied). Kalvane starts with its default "
+                               "settings and keeps the old file as "
+                               "/home/u/.config/Kalvane/Kalvane.ini.bad."));
         QCOMPARE(msg.title, QStringLiteral("Kalvane"));
         QCOMPARE(msg.icon, Icon::Exclamation);
         QCOMPARE(msg.buttons, Buttons::Ok);

@@ -218,9 +218,9 @@ void TestQtDesktop::time_text_data() {
     QTest::newRow("dot between hours and minutes") << "fi_FI"
                                                    << "H.mm.ss"
                                                    << "10.16.07";
-    QTest::newRow("day period first") << "ko_KR"
-                                      << "AP h:mm:ss"
-                                      << QString::fromUtf8("\xec\x98\xa4\xec\xa0\x84 10:16:07");
+    QTest::newRow("day period first")
+        << "ko_KR"
+        << "AP h:mm:ss" << QString::fromUtf8("\xec\x98\xa4\xec\xa0\x84 10:16:07");
     QTest::newRow("quoted letters between hours and minutes") << "fr_CA"
                                                               << "HH 'h' mm:ss"
                                                               << "10 h 16:07";
