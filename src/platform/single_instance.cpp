@@ -16,12 +16,15 @@ namespace kalvane {
 
 namespace {
 
-// The user's own runtime folder. Never a folder shared by all users: a lock there could be
-// taken, or its socket answered, by someone else.
+// The user's own runtime folder, or "" when the system has none that is private to the user.
+// Never a folder shared by all users: a lock there could be taken, or its socket answered,
+// by someone else.
 QString runtime_folder() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!dir.isEmpty())
-        return dir;
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+// Where the runtime folder would be, to name it when it cannot be used.
+QString expected_runtime_folder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return xdg.isEmpty()
                ? QDir::tempPath() + QStringLiteral("/runtime-") + qEnvironmentVariable("USER")
@@ -35,7 +38,10 @@ constexpr qint64 kUnwrittenLockAgeMs = 2000;
 }  // namespace
 
 SingleInstance::SingleInstance(QString lock_dir)
-    : folder_(QDir::cleanPath(lock_dir.isEmpty() ? runtime_folder() : lock_dir)),
+    : usable_(!lock_dir.isEmpty() || !runtime_folder().isEmpty()),
+      folder_(QDir::cleanPath(!lock_dir.isEmpty() ? lock_dir
+                              : usable_           ? runtime_folder()
+                                                  : expected_runtime_folder())),
       path_(QDir(folder_).filePath(QStringLiteral("kalvane.lock"))),
       lock_(std::make_unique<QLockFile>(path_)) {
     // The running copy may hold the lock for days: never count it stale by age. A lock whose
@@ -54,6 +60,10 @@ bool SingleInstance::acquire() {
         return true;
     running_ = false;
     reason_.clear();
+    if (!usable_) {
+        reason_ = QStringLiteral("it is not a folder of this user's own");
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (lock_->tryLock(0))
             return true;

@@ -41,6 +41,7 @@ class SingleInstance {
     bool remove_unreadable_lock();
     QString reason_lock_cannot_be_made() const;
 
+    bool usable_;
     QString folder_;
     QString path_;
     std::unique_ptr<QLockFile> lock_;

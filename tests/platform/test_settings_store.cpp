@@ -15,6 +15,7 @@ class TestSettingsStore : public QObject {
     void unusable_file_is_moved_aside_data();
     void unusable_file_is_moved_aside();
     void readable_file_reports_no_problem();
+    void users_own_file_is_checked_too();
 };
 
 void TestSettingsStore::values_survive_a_restart_data() {
@@ -186,6 +187,31 @@ void TestSettingsStore::readable_file_reports_no_problem() {
     QVERIFY(!store.problem().has_value());
     QCOMPARE(store.get("mditop", ""), QString("7"));
     QVERIFY(!QFile::exists(ini + ".bad"));
+}
+
+// The store of a real run checks the same file that it then reads and writes.
+void TestSettingsStore::users_own_file_is_checked_too() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString ini = dir.filePath("Kalvane/Kalvane.ini");
+    QVERIFY(QDir().mkpath(dir.filePath("Kalvane")));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[defaults\nmditop=5\n");
+    }
+    {
+        QtSettingsStore store;
+        QVERIFY(store.problem().has_value());
+        QCOMPARE(store.problem()->path, ini);
+        QVERIFY(QFile::exists(ini + ".bad"));
+        store.set("mditop", "9");
+        store.flush();
+    }
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("mditop=9"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

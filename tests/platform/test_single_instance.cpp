@@ -20,6 +20,7 @@ class TestSingleInstance : public QObject {
     void lock_that_cannot_be_made_is_not_a_running_copy_data();
     void lock_that_cannot_be_made_is_not_a_running_copy();
     void lock_lives_in_the_users_runtime_folder();
+    void runtime_folder_of_someone_else_is_not_used();
 };
 
 namespace {
@@ -187,6 +188,33 @@ void TestSingleInstance::lock_lives_in_the_users_runtime_folder() {
     QCOMPARE(instance.lock_path(), dir.filePath("kalvane.lock"));
     QCOMPARE(instance.socket_path(), dir.filePath("kalvane.socket"));
     QVERIFY(instance.acquire());
+}
+
+// A runtime folder that belongs to someone else is no place for the lock, nor a reason to fall
+// back to a folder shared by all users.
+void TestSingleInstance::runtime_folder_of_someone_else_is_not_used() {
+    if (::geteuid() != 0)
+        QSKIP("needs to hand a folder to another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString foreign = dir.filePath("foreign");
+    QVERIFY(QDir().mkdir(foreign));
+    QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign));
+    SingleInstance instance;
+    qputenv("XDG_RUNTIME_DIR", old);
+    QVERIFY(instance.folder() != foreign);
+    // The system's fallback is the user's own and private; without one no lock is made.
+    const QFileInfo folder(instance.folder());
+    if (folder.exists()) {
+        QCOMPARE(folder.ownerId(), ::geteuid());
+        QCOMPARE(folder.permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::Permissions());
+    }
+    QVERIFY(!QFile::exists(foreign + "/kalvane.lock"));
+    QVERIFY(!QFile::exists(QDir::tempPath() + "/kalvane.lock"));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
