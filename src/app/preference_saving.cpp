@@ -63,6 +63,7 @@ bool PreferenceSaver::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::MouseButtonRelease:
         case QEvent::KeyRelease:
         case QEvent::KeyPress:
+        case QEvent::Drop:
             check_soon();
             break;
         default:

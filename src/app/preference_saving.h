@@ -25,8 +25,8 @@ class PreferenceSaver : public QObject {
     // Writes the whole table, in table order, when a preference other than the geometry
     // changed since the last write.
     void save_if_changed();
-    // Checks once the event being delivered has been handled: the end of a click or a key
-    // is where a command that was not started from a menu item has done its work.
+    // Checks once the event being delivered has been handled: the end of a click, a key or a
+    // drop is where a command that was not started from a menu item has done its work.
     void check_soon();
 
   protected:
