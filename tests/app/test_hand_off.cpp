@@ -174,6 +174,8 @@ class HandOffTest : public QObject {
         Main& m = f.start();
         f.write("a.htm", "x");
         HandOff hand_off(m);
+        m.showMinimized();
+        QTRY_VERIFY(m.isMinimized());
         {
             Progress::Busy busy(m.progress());
             hand_off.receive({f.path("a.htm")});
@@ -183,6 +185,8 @@ class HandOffTest : public QObject {
         }
         QTRY_COMPARE(m.files_open(), 1);
         QCOMPARE(open_names(m), QStringList{f.path("a.htm")});
+        // The frame comes to the front with them.
+        QVERIFY(!m.isMinimized());
     }
 
     void names_wait_for_a_modal_dialog() {
