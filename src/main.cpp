@@ -1,9 +1,11 @@
 // Kalvane: builds the application object and the frame.
 
 #include <QApplication>
+#include <QDir>
 #include <QStringList>
 
 #include "app/command_line.h"
+#include "app/hand_off.h"
 #include "app/main_window.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -28,17 +30,19 @@ int main(int argc, char** argv) {
 
     kalvane::QtDesktop desktop;
     kalvane::SingleInstance instance;
-    if (!instance.acquire()) {
-        desktop.message(kalvane::Message{QStringLiteral("Kalvane is already running."),
-                                         QStringLiteral("Alert"), kalvane::Icon::Information,
-                                         kalvane::Buttons::Ok});
+    const QStringList file_names = command_line.file_names(QApplication::arguments());
+    if (!kalvane::claim_single_instance(instance, desktop, file_names, QDir::currentPath())) {
         return 0;
     }
     kalvane::LocalFileSystem fs;
     kalvane::QtSettingsStore store;
     kalvane::Main frame(kalvane::Services{desktop, fs, store});
     desktop.set_dialog_parent(&frame);
-    frame.startup(command_line.file_names(QApplication::arguments()));
+    kalvane::HandOff hand_off(frame);
+    if (instance.held()) {
+        hand_off.listen(instance.socket_path());
+    }
+    frame.startup(file_names);
     frame.show();
     frame.activateWindow();
     return app.exec();

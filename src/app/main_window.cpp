@@ -15,6 +15,7 @@
 
 #include "app/about_dialog.h"
 #include "app/menus.h"
+#include "app/preference_saving.h"
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
 #include "builders/builders.h"
@@ -72,6 +73,14 @@ Main::Main(Services services)
     setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
     build_window();
     MenuBuilder(*this).build();
+    // Connected after the commands themselves, so this runs once each has done its work.
+    saver_ = std::make_unique<PreferenceSaver>(store_, prefs);
+    for (const auto& [name, a] : actions_) {
+        connect(a, &QAction::triggered, saver_.get(), &PreferenceSaver::save_if_changed);
+    }
+    for (QAction* a : toolbar_buttons_) {
+        connect(a, &QAction::triggered, saver_.get(), &PreferenceSaver::save_if_changed);
+    }
 
     // F1 opens the help topic of the window in front, or the contents where it has none.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -143,6 +152,7 @@ void Main::build_window() {
 }
 
 void Main::startup(const QStringList& args) {
+    report_settings_problem(store_, desktop_);
     files_open_ = 0;
     restore_me = false;
     current_form_ = nullptr;
@@ -151,6 +161,7 @@ void Main::startup(const QStringList& args) {
     FrameGeometry g{prefs.mditop, prefs.mdileft, prefs.mdiwidth, prefs.mdiheight};
     const QSize screen = desktop_.screen_size_twips();
     first_fit(g, screen);
+    keep_on_screen(g, screen);
 
     read_general(store_, prefs);
     read_browsers(store_, prefs);
@@ -181,6 +192,7 @@ void Main::startup(const QStringList& args) {
     preview_file.clear();
     palettes_->define_tabs(false);
     started_ = true;
+    saver_->start();
 }
 
 // --- geometry -------------------------------------------------------------
@@ -461,6 +473,7 @@ void Main::update_labels(bool refocus) {
 }
 
 void Main::test_refocus() {
+    saver_->save_if_changed();
     if (files_open_ > 0 && current_form_) {
         QMdiSubWindow* sub = current_form_->subwindow();
         if (sub && mdi_->activeSubWindow() != sub) {
@@ -694,6 +707,7 @@ void Main::shut_down() {
     set_current_form(nullptr);
     capture_geometry();
     write_preferences(store_, prefs);
+    saver_->stop();
     editing_->clear_undo();
 }
 

@@ -34,6 +34,7 @@ class TagEngine;
 class Files;
 class FileSystem;
 class Printing;
+class PreferenceSaver;
 class Progress;
 class SettingsStore;
 class SiteTools;
@@ -216,6 +217,8 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
 
     std::unique_ptr<Builders> builders_;
     std::unique_ptr<SiteTools> site_tools_;
+    // Stores the preferences after each command that changed one.
+    std::unique_ptr<PreferenceSaver> saver_;
 };
 
 }  // namespace kalvane

@@ -74,7 +74,7 @@ std::vector<Row> geometry_rows() {
 std::vector<Row> general_rows() {
     const auto colour = [](const char* key, std::uint32_t Preferences::*field,
                            std::uint32_t fallback) {
-        return number_row(key, field, fallback, 0, 0xFFFFFFFFLL);
+        return number_row(key, field, fallback, 0, 16777215);
     };
     std::vector<Row> rows = {
         flag_row("NewDocAtStartup", &Preferences::newdoc_at_startup, true, flag_text(true)),
@@ -90,7 +90,7 @@ std::vector<Row> general_rows() {
         text_row("defsnddir", &Preferences::defsnddir, QString()),
         text_row("deffildir", &Preferences::deffildir, QString()),
         text_row("defhtmdir", &Preferences::defhtmdir, QString()),
-        number_row("filteridx", &Preferences::filteridx, 1, kInt32Min, kInt32Max),
+        number_row("filteridx", &Preferences::filteridx, 1, 1, 4),
         flag_row("undo_ok", &Preferences::undo_ok, true, QStringLiteral("1")),
         number_row("browseridx", &Preferences::browseridx, 0, 0, 5),
         Row{QStringLiteral("fontname"), QStringLiteral("Courier New"),
@@ -179,6 +179,29 @@ void read_usertabs(SettingsStore& store, Preferences& p) {
 void write_preferences(SettingsStore& store, const Preferences& p) {
     for (const auto& rows :
          {geometry_rows(), general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+        for (const Row& row : rows) {
+            store.set(row.key, row.write(p));
+        }
+    }
+    store.flush();
+}
+
+QStringList preference_texts(const Preferences& p) {
+    QStringList texts;
+    texts.reserve(134);
+    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+        for (const Row& row : rows) {
+            texts << row.write(p);
+        }
+    }
+    return texts;
+}
+
+void write_preferences_keeping_geometry(SettingsStore& store, const Preferences& p) {
+    for (const Row& row : geometry_rows()) {
+        store.set(row.key, store.get(row.key, row.fallback));
+    }
+    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
         for (const Row& row : rows) {
             store.set(row.key, row.write(p));
         }

@@ -1,7 +1,9 @@
 #pragma once
-// The preferences: read once at start-up and written once at shut-down, in table order.
+// The preferences: read once at start-up and written, in table order, at shut-down and after
+// each command that changes one.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -49,6 +51,12 @@ void read_recent(SettingsStore& store, Preferences& p);
 void read_usertabs(SettingsStore& store, Preferences& p);
 // Writes every key in table order.
 void write_preferences(SettingsStore& store, const Preferences& p);
+
+// The stored texts of every key except the frame's geometry (keys 1 to 4), in table order.
+QStringList preference_texts(const Preferences& p);
+// Writes every key in table order, the geometry keys with the values the store holds, so that
+// the geometry changes only at shut-down.
+void write_preferences_keeping_geometry(SettingsStore& store, const Preferences& p);
 
 // Flags are stored as "True"/"False"; these read anything else as the fallback.
 QString flag_text(bool on);

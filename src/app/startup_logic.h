@@ -18,8 +18,15 @@ struct FrameGeometry {
 
 // Twips; applied right after the stored geometry is read.
 void first_fit(FrameGeometry& g, QSize screen);
-// Applied after every preference is read. Never leaves the frame smaller than
-// kMinFrameWidth by kMinFrameHeight, and moves it back onto the screen to keep that size.
+// Applied right after the first fit: a size beyond four screens is taken for the default
+// (such a value never came from a real frame), and a top or left that leaves less than
+// kMinOnScreen of the frame on the screen becomes 250. Other negative positions stay.
+void keep_on_screen(FrameGeometry& g, QSize screen);
+constexpr int kMinOnScreen = 1000;
+
+// Applied after every preference is read; computes in 64 bits, so no stored value overflows. Never
+// leaves the frame smaller than kMinFrameWidth by kMinFrameHeight, and moves it back onto the
+// screen to keep that size.
 void second_fit(FrameGeometry& g, QSize screen);
 
 constexpr int kMinFrameWidth = 4000;

@@ -175,7 +175,9 @@ void Child::on_sel_change() {
     if (suppress_changes) {
         return;
     }
-    linenum = RTB1->GetLineFromChar(RTB1->SelStart() + 1) + 1;
+    // Line breaks take one offset, so the caret's own offset names its line, also at the end
+    // of a line and on an empty one.
+    linenum = RTB1->GetLineFromChar(RTB1->SelStart()) + 1;
     main_.update_labels(false);
 }
 

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +139,39 @@ std::optional<QByteArray> LocalFileSystem::read_file(const QString& path) {
     return data;
 }
 
+std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max_bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO returns at once; the type is judged on what was
+    // opened, so nothing can swap the file in between.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray data;
+    const qint64 want = std::min<qint64>(max_bytes, st.st_size);
+    data.resize(qsizetype(std::max<qint64>(want, 0)));
+    qint64 got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(qsizetype(got));
+    return data;
+}
+
 bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
     const QString target = write_target(path);
     const QFileInfo old(target);
@@ -217,30 +253,11 @@ QString LocalFileSystem::home_folder() {
     return QDir::homePath();
 }
 
-std::optional<QByteArray> FileSystem::read_head(const QString& path, qint64 max) {
-    auto data = read_file(path);
-    if (data && data->size() > max)
-        data->truncate(max);
-    return data;
-}
-
 bool FileSystem::copy_file(const QString& from, const QString& to, QString* error) {
     const bool ok = copy(from, to);
     if (!ok && error)
         *error = QStringLiteral("the file could not be copied");
     return ok;
-}
-
-std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max) {
-    if (QFileInfo(path).isDir())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.read(std::max<qint64>(max, 0));
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
 }
 
 bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString* error) {

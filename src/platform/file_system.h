@@ -19,6 +19,16 @@ class FileSystem {
     // ("*" and "?", ignoring case; "*.*" matches every name), in listing order.
     virtual QStringList list_matching(const QString& folder, const QString& pattern) = 0;
     virtual std::optional<QByteArray> read_file(const QString& path) = 0;
+    // At most the first max_bytes of a regular file; nothing for anything else (a folder, a
+    // FIFO, a device), which is never opened in a way that could block.
+    virtual std::optional<QByteArray> read_head(const QString& path, qint64 max_bytes) {
+        if (!is_file(path))
+            return std::nullopt;
+        std::optional<QByteArray> data = read_file(path);
+        if (data && data->size() > max_bytes)
+            data->truncate(max_bytes);
+        return data;
+    }
     // Replaces path only once the new content is completely written; keeps the old file's
     // permissions and writes through a symbolic link to its target.
     virtual bool write_file(const QString& path, const QByteArray& data) = 0;
@@ -36,8 +46,6 @@ class FileSystem {
     virtual QString canonical(const QString& path) = 0;
     virtual QString home_folder() = 0;
 
-    // At most max bytes from the start of path.
-    virtual std::optional<QByteArray> read_head(const QString& path, qint64 max);
     // Copies from to to and gives the copy from's modification time. An existing to is
     // replaced only once the copy is complete, so a failed copy leaves it as it was. On
     // failure error (when given) receives the reason.
@@ -60,6 +68,7 @@ class LocalFileSystem : public FileSystem {
   public:
     QStringList list_matching(const QString& folder, const QString& pattern) override;
     std::optional<QByteArray> read_file(const QString& path) override;
+    std::optional<QByteArray> read_head(const QString& path, qint64 max_bytes) override;
     bool write_file(const QString& path, const QByteArray& data) override;
     bool exists(const QString& path) override;
     bool is_file(const QString& path) override;
@@ -72,7 +81,6 @@ class LocalFileSystem : public FileSystem {
     bool set_current_folder(const QString& path) override;
     QString canonical(const QString& path) override;
     QString home_folder() override;
-    std::optional<QByteArray> read_head(const QString& path, qint64 max) override;
     bool copy_file(const QString& from, const QString& to, QString* error) override;
     Created create_new(const QString& path, const QByteArray& data, QString* error) override;
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;

@@ -19,7 +19,9 @@
 #include <QSortFilterProxyModel>
 #include <QTextDocument>
 
+#include "platform/date_time_text.h"
 #include "platform/default_browser.h"
+#include "platform/font_dialog.h"
 #include "platform/help_window.h"
 
 namespace kalvane {
@@ -276,24 +278,10 @@ std::optional<std::uint32_t> QtDesktop::choose_colour(std::uint32_t initial) {
 }
 
 std::optional<FontChoice> QtDesktop::choose_font(const FontChoice& initial) {
-    QFont start(initial.name);
-    if (initial.size > 0)
-        start.setPointSizeF(initial.size);
-    start.setBold(initial.bold);
-    start.setItalic(initial.italic);
-    start.setUnderline(initial.underline);
-    start.setStrikeOut(initial.strikethrough);
-
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, start, dialog_parent());
-    if (!ok)
+    FontDialog dialog(initial, dialog_parent());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontChoice chosen = initial;  // underline and strikethrough are not offered
-    chosen.name = font.family();
-    chosen.size = font.pointSizeF() > 0 ? font.pointSizeF() : initial.size;
-    chosen.bold = font.bold();
-    chosen.italic = font.italic();
-    return chosen;
+    return dialog.choice();
 }
 
 PrintChoice QtDesktop::choose_printer(bool selection_preset) {
@@ -313,8 +301,12 @@ PrintChoice QtDesktop::choose_printer(bool selection_preset) {
 }
 
 void QtDesktop::show_help(int topic) {
-    if (!help_)
+    if (!help_) {
         help_ = new HelpWindow();
+        // Help never keeps the program running: closing the frame ends the run (and releases
+        // the single-instance lock) even while help is open.
+        help_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
     help_->show_topic(topic);
 }
 
@@ -366,11 +358,11 @@ QDateTime QtDesktop::now() {
 }
 
 QString QtDesktop::short_date(const QDateTime& t) {
-    return QLocale::system().toString(t.date(), QLocale::ShortFormat);
+    return short_date_text(QLocale::system(), t.date());
 }
 
 QString QtDesktop::short_time(const QDateTime& t) {
-    return QLocale::system().toString(t.time(), QLocale::ShortFormat);
+    return short_time_text(QLocale::system(), t.time());
 }
 
 }  // namespace kalvane

@@ -1,34 +1,94 @@
 #include "platform/settings_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace kalvane {
 
 namespace {
 const QString kGroup = QStringLiteral("defaults");
+
+// Where QSettings keeps the user's INI file of organisation and application "Kalvane".
+QString user_settings_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kalvane/Kalvane.ini");
 }
 
-QtSettingsStore::QtSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Kalvane"), QStringLiteral("Kalvane"))) {
+// Why the file at path cannot be read, judged before QSettings opens it (a FIFO would block
+// it forever); "" when it can, or when there is no file.
+QString unreadable_reason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QString();
+    }
+    if (info.isDir()) {
+        return QStringLiteral("it is a folder");
+    }
+    if (!info.isFile()) {
+        return QStringLiteral("it is not a regular file");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    return QString();
+}
+
+}  // namespace
+
+template <typename Make>
+void QtSettingsStore::open(const QString& path, Make make) {
+    QString reason = unreadable_reason(path);
+    if (reason.isEmpty()) {
+        settings_ = make();
+        if (settings_->status() == QSettings::NoError) {
+            settings_->beginGroup(kGroup);
+            return;
+        }
+        reason = QStringLiteral("it is not a valid settings file");
+        settings_.reset();
+    }
+    problem_ = StoreProblem{path, reason};
+    const QString bad = path + QStringLiteral(".bad");
+    const QFileInfo old_bad(bad);
+    if ((old_bad.exists() || old_bad.isSymLink()) && !old_bad.isDir()) {
+        QFile::remove(bad);
+    }
+    if (!QDir().rename(path, bad)) {
+        return;
+    }
+    settings_ = make();
     settings_->beginGroup(kGroup);
 }
 
-QtSettingsStore::QtSettingsStore(const QString& ini_path)
-    : settings_(std::make_unique<QSettings>(ini_path, QSettings::IniFormat)) {
-    settings_->beginGroup(kGroup);
+QtSettingsStore::QtSettingsStore() {
+    open(user_settings_path(), [] {
+        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                           QStringLiteral("Kalvane"), QStringLiteral("Kalvane"));
+    });
+}
+
+QtSettingsStore::QtSettingsStore(const QString& ini_path) {
+    open(ini_path,
+         [ini_path] { return std::make_unique<QSettings>(ini_path, QSettings::IniFormat); });
 }
 
 QtSettingsStore::~QtSettingsStore() {
-    settings_->endGroup();
-    settings_->sync();
+    if (settings_) {
+        settings_->endGroup();
+        settings_->sync();
+    }
 }
 
 QString QtSettingsStore::get(const QString& key, const QString& fallback) {
+    if (!settings_)
+        return fallback;
     const QVariant value = settings_->value(key);
     if (!value.isValid())
         return fallback;
@@ -39,6 +99,8 @@ QString QtSettingsStore::get(const QString& key, const QString& fallback) {
 }
 
 void QtSettingsStore::set(const QString& key, const QString& value) {
+    if (!settings_)
+        return;
     settings_->setValue(key, value);
     if (!written_.contains(key)) {
         written_ << key;
@@ -46,6 +108,8 @@ void QtSettingsStore::set(const QString& key, const QString& value) {
 }
 
 void QtSettingsStore::flush() {
+    if (!settings_)
+        return;
     settings_->sync();
     if (settings_->status() == QSettings::NoError && !written_.isEmpty()) {
         reorder_file();

@@ -187,6 +187,21 @@ void import_usertabs(const QByteArray& bytes, UserTabs* tabs) {
     }
 }
 
+bool holds_custom_commands(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    const char* const end = data + bytes.size();
+    const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
+    for (int line = 1; data < end && line <= 1 + kUserTabCount; ++line) {
+        const char* stop = std::find_if(data, end, is_break);
+        if (line >= 2 && std::find(data, stop, '\t') != stop)
+            return true;
+        data = stop;
+        if (data < end)
+            data += (*data == '\r' && data + 1 < end && data[1] == '\n') ? 2 : 1;
+    }
+    return false;
+}
+
 bool export_defs(TagHost& host) {
     FileRequest r;
     r.title = QStringLiteral("Save User Definitions");
@@ -215,11 +230,18 @@ bool read_defs(TagHost& host) {
     if (!path || path->isEmpty())
         return false;
     FileSystem& fs = host.file_system();
-    if (fs.size(*path) > kMaxDefsFileBytes)
+    // Only the first lines are ever used; a FIFO or a device would never end.
+    if (!fs.is_file(*path))
         return false;
-    const std::optional<QByteArray> bytes = fs.read_file(*path);
+    const std::optional<QByteArray> bytes = fs.read_head(*path, kMaxDefsFileBytes);
     if (!bytes)
         return false;
+    if (!holds_custom_commands(*bytes)) {
+        host.desktop().message(Message{*path + QStringLiteral(" holds no custom commands."),
+                                       QStringLiteral("Load User Definitions"), Icon::Exclamation,
+                                       Buttons::Ok});
+        return false;
+    }
     import_usertabs(*bytes, &host.usertabs());
     return true;
 }

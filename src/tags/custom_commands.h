@@ -35,6 +35,9 @@ QByteArray export_usertabs(const UserTabs& tabs);
 // to kMaxTemplateLength characters so that no file can make a tab too wide to draw. Text is
 // UTF-8 when it starts with a byte-order mark or is valid UTF-8, Windows-1252 otherwise.
 void import_usertabs(const QByteArray& bytes, UserTabs* tabs);
+// True when one of lines 2 to 33, the lines of the records, holds a tab: anything else is not
+// a custom command file and would only blank the records' tooltips.
+bool holds_custom_commands(const QByteArray& bytes);
 
 // Windows-1252 text, the five undefined bytes read as the control characters of the same code.
 QString decode_windows1252(const QByteArray& bytes);
@@ -46,9 +49,11 @@ bool encode_windows1252(const QString& text, QByteArray* out);
 // written is reported in a message box; the table never changes. Returns true when written.
 bool export_defs(TagHost& host);
 
-// Import: asks for a file and reads records from it into host.usertabs(). Nothing is reported;
-// a cancelled dialog, an unreadable file or one larger than kMaxDefsFileBytes changes nothing.
-// Rebuilding the Custom palette is the caller's part. Returns true when a file was read.
+// Import: asks for a file and reads records from it into host.usertabs(), from at most its
+// first kMaxDefsFileBytes. A cancelled dialog, or a file that cannot be read or is not a
+// regular file, changes nothing silently; a file that holds no custom commands changes nothing
+// and is reported. Rebuilding the Custom palette is the caller's part. Returns true when a
+// file was read.
 inline constexpr qint64 kMaxDefsFileBytes = 64LL * 1024 * 1024;
 bool read_defs(TagHost& host);
 

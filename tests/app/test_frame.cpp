@@ -144,11 +144,42 @@ class FrameTest : public QObject {
         QCOMPARE(m.status_text(1), QStringLiteral("Line 1"));
     }
 
+    // The caret's own offset names the line: at the end of a line and on an empty line the
+    // label must not name the line after it; files with CR LF breaks count alike.
+    void line_label_names_the_caret_line_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("end of the first line") << QByteArray("one\ntwo\n\nfour") << 3 << "Line 1";
+        QTest::newRow("empty line") << QByteArray("one\ntwo\n\nfour") << 8 << "Line 3";
+        QTest::newRow("start of a line") << QByteArray("one\ntwo\n\nfour") << 4 << "Line 2";
+        QTest::newRow("end of the text") << QByteArray("one\ntwo\n\nfour") << 13 << "Line 4";
+        QTest::newRow("CR LF end of a line")
+            << QByteArray("one\r\ntwo\r\n\r\nfour") << 3 << "Line 1";
+        QTest::newRow("CR LF empty line") << QByteArray("one\r\ntwo\r\n\r\nfour") << 8 << "Line 3";
+    }
+    void line_label_names_the_caret_line() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, caret);
+        QFETCH(QString, label);
+        MainFixture f;
+        f.store.values["NewDocAtStartup"] = "False";
+        f.write("page.htm", file);
+        Main& m = f.start({f.path("page.htm")});
+        QVERIFY(f.current());
+        QCOMPARE(f.current()->editor().Text(), QStringLiteral("one\ntwo\n\nfour"));
+        // Move away first so that the caret really moves.
+        f.current()->editor().setSelStart(caret == 0 ? 1 : 0);
+        f.current()->editor().setSelStart(caret);
+        QCOMPARE(m.status_text(1), label);
+    }
+
     void shut_down_writes_every_preference() {
         MainFixture f;
         Main& m = f.start();
         m.prefs.TableRows = 9;
         f.trigger("NewDocAtStartup");
+        f.store.writes.clear();  // the command has written the table already
         QVERIFY(f.shut_down());
         QCOMPARE(f.store.writes.size(), 138);
         QCOMPARE(f.store.writes.first(), QStringLiteral("mditop"));
@@ -157,6 +188,79 @@ class FrameTest : public QObject {
         QCOMPARE(f.store.values["tablerows"], QStringLiteral("9"));
         QCOMPARE(f.store.values["mditop"], QStringLiteral("250"));
         QCOMPARE(f.store.values["mdiwidth"], QStringLiteral("9000"));
+    }
+
+    // A crash must not lose a changed preference: the command that changed it writes the
+    // whole table at once, in table order, but never the frame's new geometry.
+    void changed_preference_is_written_at_once() {
+        MainFixture f;
+        f.store.values["mdileft"] = "400";
+        Main& m = f.start();
+        QVERIFY(f.store.writes.isEmpty());
+        m.move(m.pos() + QPoint(50, 0));
+        QVERIFY(m.prefs.mdileft != 400);
+        f.trigger("NewDocAtStartup");
+        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.mid(0, 5),
+                 (QStringList{"mditop", "mdileft", "mdiwidth", "mdiheight", "NewDocAtStartup"}));
+        QCOMPARE(f.store.values["NewDocAtStartup"], QStringLiteral("False"));
+        QCOMPARE(f.store.values["mdileft"], QStringLiteral("400"));
+        QCOMPARE(f.store.flushes, 1);
+
+        // Commands that change no preference write nothing.
+        f.store.writes.clear();
+        QTest::keyClicks(f.current()->editor().widget(), "ab");
+        f.trigger("TileHoriz");
+        QTest::qWait(1);
+        QVERIFY(f.store.writes.isEmpty());
+
+        // A change made outside the menus (a dialog's button, a palette) is written once the
+        // click or key that made it has been handled.
+        m.prefs.TableRows = 12;
+        QTest::keyClick(&m, Qt::Key_Shift);
+        QTRY_COMPARE(f.store.values["tablerows"], QStringLiteral("12"));
+        QCOMPARE(f.store.writes.size(), 138);
+
+        f.store.writes.clear();
+        f.current()->datachanged = false;
+        const QString left = QString::number(m.prefs.mdileft);
+        QVERIFY(f.shut_down());
+        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.values["mdileft"], left);
+    }
+
+    void unreadable_settings_file_is_reported_once() {
+        MainFixture f;
+        f.store.bad = StoreProblem{QStringLiteral("/home/u/.config/Kalvane/Kalvane.ini"),
+                                   QStringLiteral("Permission denied")};
+        f.desktop.answer_message(kOk);
+        f.start();
+        QCOMPARE(f.desktop.messages.size(), size_t(1));
+        const Message& msg = f.desktop.messages.front();
+        QCOMPARE(msg.text, QStringLiteral(
+                               "The settings file /home/u/.config/Kalvane/Kalvane.ini could not be "
+                               "read (Permission denied). Kalvane starts with its default "
+                               "settings and keeps the old file as "
+                               "/home/u/.config/Kalvane/Kalvane.ini.bad."));
+        QCOMPARE(msg.title, QStringLiteral("Kalvane"));
+        QCOMPARE(msg.icon, Icon::Exclamation);
+        QCOMPARE(msg.buttons, Buttons::Ok);
+        f.desktop.verify_all_used();
+    }
+
+    // Stored geometry far beyond any screen neither overflows nor puts the frame off screen.
+    void absurd_geometry_is_fitted() {
+        MainFixture f;
+        f.store.values["mdiwidth"] = "2147483647";
+        f.store.values["mdiheight"] = "2147483647";
+        f.store.values["mdileft"] = "-99999999";
+        Main& m = f.start();
+        QCOMPARE(m.prefs.mdileft, 250);
+        QCOMPARE(m.prefs.mditop, 250);
+        QVERIFY(m.prefs.mdiwidth <= 19200 - 250 - 500);
+        QVERIFY(m.prefs.mdiheight <= 14400 - 250 - 500);
+        QVERIFY(m.width() <= 19200 * 96 / 1440);
+        QVERIFY(m.height() <= 14400 * 96 / 1440);
     }
 
     void cancelled_save_question_stops_the_shut_down() {

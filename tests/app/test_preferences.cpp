@@ -95,6 +95,33 @@ class PreferencesTest : public QObject {
         QTest::newRow("colour text") << "deftxtcol"
                                      << "red"
                                      << "0";
+        QTest::newRow("colour above 24 bits") << "defbakcol"
+                                              << "16777216"
+                                              << "16777215";
+        QTest::newRow("negative colour") << "deflnkcol"
+                                         << "-1"
+                                         << "16711680";
+        QTest::newRow("largest colour stays") << "deftxtcol"
+                                              << "16777215"
+                                              << "16777215";
+        QTest::newRow("filter index 0") << "filteridx"
+                                        << "0"
+                                        << "1";
+        QTest::newRow("filter index 5") << "filteridx"
+                                        << "5"
+                                        << "1";
+        QTest::newRow("filter index 4 stays") << "filteridx"
+                                              << "4"
+                                              << "4";
+        QTest::newRow("table columns below 16 bits") << "tablecols"
+                                                     << "-32769"
+                                                     << "4";
+        QTest::newRow("negative table rows stay") << "tablerows"
+                                                  << "-32768"
+                                                  << "-32768";
+        QTest::newRow("top beyond 32 bits") << "mditop"
+                                            << "2147483648"
+                                            << "250";
         QTest::newRow("font size zero") << "fontsize"
                                         << "0"
                                         << "10";

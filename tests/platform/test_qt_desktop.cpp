@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "platform/date_time_text.h"
 #include "platform/help_window.h"
 #include "platform/qt_desktop.h"
 
@@ -64,6 +65,10 @@ class TestQtDesktop : public QObject {
     void message_box();
     void help_button_shows_topic_and_asks_again();
     void box_belongs_to_the_frame_dialog_in_front();
+    void help_window_does_not_outlive_the_frame();
+    void time_text_data();
+    void time_text();
+    void real_desktop_writes_seconds();
 };
 
 void TestQtDesktop::name_filters_data() {
@@ -214,5 +219,75 @@ void TestQtDesktop::box_belongs_to_the_frame_dialog_in_front() {
     QCOMPARE(owner_of_box(&stranger), &frame);
 }
 
-QTEST_MAIN(TestQtDesktop)
+// Closing the frame while help is open ends the program: help must not count as a window
+// that keeps the run going.
+void TestQtDesktop::help_window_does_not_outlive_the_frame() {
+    QtDesktop desktop;
+    QWidget frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTimer::singleShot(0, &frame, [&] {
+        desktop.show_help(-1);
+        frame.close();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+    guard.start(5000);
+    // The run ends once the frame is closed; the guard ends it otherwise.
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestQtDesktop::time_text_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US") << "en_US"
+                           << "h:mm:ss AP"
+                           << "10:16:07 AM";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "HH:mm:ss"
+                           << "10:16:07";
+    QTest::newRow("dot between hours and minutes") << "fi_FI"
+                                                   << "H.mm.ss"
+                                                   << "10.16.07";
+    QTest::newRow("day period first")
+        << "ko_KR"
+        << "AP h:mm:ss" << QString::fromUtf8("\xec\x98\xa4\xec\xa0\x84 10:16:07");
+    QTest::newRow("quoted letters between hours and minutes") << "fr_CA"
+                                                              << "HH 'h' mm:ss"
+                                                              << "10 h 16:07";
+    QTest::newRow("seconds already shown") << "C"
+                                           << "HH:mm:ss"
+                                           << "10:16:07";
+}
+
+void TestQtDesktop::time_text() {
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    const QLocale l(locale);
+    QCOMPARE(format_with_seconds(l.timeFormat(QLocale::ShortFormat)), format);
+    QCOMPARE(short_time_text(l, QTime(10, 16, 7)), text);
+}
+
+// main() runs this program in the en_US locale: the real desktop writes the short time with
+// seconds, never the long form's time zone.
+void TestQtDesktop::real_desktop_writes_seconds() {
+    QtDesktop desktop;
+    const QDateTime t(QDate(1997, 3, 5), QTime(10, 16, 7));
+    QCOMPARE(desktop.short_time(t), QStringLiteral("10:16:07 AM"));
+    QCOMPARE(desktop.short_date(t), QStringLiteral("3/5/97"));
+    QCOMPARE(desktop.short_time(QDateTime(QDate(1997, 3, 5), QTime(22, 5, 0))),
+             QStringLiteral("10:05:00 PM"));
+}
+
+int main(int argc, char** argv) {
+    // The system locale the date and time tests expect; read when first used.
+    qputenv("LC_ALL", "en_US.UTF-8");
+    QApplication app(argc, argv);
+    TestQtDesktop test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_qt_desktop.moc"

@@ -12,6 +12,10 @@ class TestSettingsStore : public QObject {
     void missing_key_gives_fallback();
     void keys_live_in_the_defaults_section();
     void keys_stand_in_the_order_written();
+    void unusable_file_is_moved_aside_data();
+    void unusable_file_is_moved_aside();
+    void readable_file_reports_no_problem();
+    void users_own_file_is_checked_too();
 };
 
 void TestSettingsStore::values_survive_a_restart_data() {
@@ -111,6 +115,103 @@ void TestSettingsStore::keys_stand_in_the_order_written() {
     for (int i = 0; i < keys.size(); ++i) {
         QCOMPARE(again.get(keys[i], "fallback"), values[i]);
     }
+}
+
+void TestSettingsStore::unusable_file_is_moved_aside_data() {
+    QTest::addColumn<QByteArray>("content");  // empty: a folder stands at the file's place
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("binary junk") << QByteArray("\x01\x02 junk\n[\x89PNG\x1a\nmditop=5\n")
+                                 << "it is not a valid settings file";
+    QTest::newRow("unclosed section")
+        << QByteArray("[defaults\nmditop=5\n") << "it is not a valid settings file";
+    QTest::newRow("a folder") << QByteArray() << "it is a folder";
+}
+
+void TestSettingsStore::unusable_file_is_moved_aside() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("kalvane.ini");
+    const QString bad = ini + ".bad";
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkdir(ini));
+        QFile inner(ini + "/keep.txt");
+        QVERIFY(inner.open(QIODevice::WriteOnly));
+        inner.write("kept");
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    {
+        // An older copy is replaced.
+        QFile old(bad);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    {
+        QtSettingsStore store(ini);
+        QVERIFY(store.problem().has_value());
+        QCOMPARE(store.problem()->path, ini);
+        QCOMPARE(store.problem()->reason, reason);
+        // Defaults, not half of what the old file held.
+        QCOMPARE(store.get("mditop", "250"), QString("250"));
+        if (content.isEmpty()) {
+            QVERIFY(QFileInfo(bad).isDir());
+            QVERIFY(QFile::exists(bad + "/keep.txt"));
+        } else {
+            QFile moved(bad);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), content);
+        }
+        store.set("mditop", "300");
+        store.flush();
+    }
+    QtSettingsStore again(ini);
+    QVERIFY(!again.problem().has_value());
+    QCOMPARE(again.get("mditop", ""), QString("300"));
+}
+
+void TestSettingsStore::readable_file_reports_no_problem() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath("kalvane.ini");
+    {
+        QtSettingsStore fresh(ini);  // no file yet
+        QVERIFY(!fresh.problem().has_value());
+        fresh.set("mditop", "7");
+        fresh.flush();
+    }
+    QtSettingsStore store(ini);
+    QVERIFY(!store.problem().has_value());
+    QCOMPARE(store.get("mditop", ""), QString("7"));
+    QVERIFY(!QFile::exists(ini + ".bad"));
+}
+
+// The store of a real run checks the same file that it then reads and writes.
+void TestSettingsStore::users_own_file_is_checked_too() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString ini = dir.filePath("Kalvane/Kalvane.ini");
+    QVERIFY(QDir().mkpath(dir.filePath("Kalvane")));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[defaults\nmditop=5\n");
+    }
+    {
+        QtSettingsStore store;
+        QVERIFY(store.problem().has_value());
+        QCOMPARE(store.problem()->path, ini);
+        QVERIFY(QFile::exists(ini + ".bad"));
+        store.set("mditop", "9");
+        store.flush();
+    }
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("mditop=9"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

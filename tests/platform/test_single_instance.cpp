@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "platform/single_instance.h"
@@ -10,7 +14,27 @@ class TestSingleInstance : public QObject {
     void second_copy_is_refused_while_first_runs();
     void lock_of_a_crashed_run_does_not_block();
     void lock_of_a_running_process_blocks_however_old();
+    void unwritten_lock_left_behind_is_taken_over_data();
+    void unwritten_lock_left_behind_is_taken_over();
+    void unwritten_lock_still_held_blocks();
+    void lock_that_cannot_be_made_is_not_a_running_copy_data();
+    void lock_that_cannot_be_made_is_not_a_running_copy();
+    void lock_lives_in_the_users_runtime_folder();
+    void runtime_folder_of_someone_else_is_not_used();
 };
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes, qint64 age_secs) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    QVERIFY(f.flush());
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-age_secs),
+                          QFileDevice::FileModificationTime));
+}
+
+}  // namespace
 
 void TestSingleInstance::second_copy_is_refused_while_first_runs() {
     QTemporaryDir dir;
@@ -88,6 +112,109 @@ void TestSingleInstance::lock_of_a_running_process_blocks_however_old() {
 
     SingleInstance second(dir.path());
     QVERIFY(!second.acquire());
+}
+
+// A start that died before writing its lock leaves an empty or garbled file that nothing
+// holds; one that is being written this very moment is left alone.
+void TestSingleInstance::unwritten_lock_left_behind_is_taken_over_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << QByteArray() << 3600 << true;
+    QTest::newRow("garbled") << QByteArray("\x01\x02garbage") << 3600 << true;
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+}
+
+void TestSingleInstance::unwritten_lock_left_behind_is_taken_over() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, age);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    write_file(dir.filePath("kalvane.lock"), content, age);
+    SingleInstance next(dir.path());
+    QCOMPARE(next.acquire(), taken);
+    QCOMPARE(next.another_copy_runs(), !taken);
+    QVERIFY(next.failure_reason().isEmpty());
+}
+
+void TestSingleInstance::unwritten_lock_still_held_blocks() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("kalvane.lock");
+    write_file(path, QByteArray(), 3600);
+    // The lock a running copy keeps on its lock file for the whole run.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    SingleInstance next(dir.path());
+    QVERIFY(!next.acquire());
+    QVERIFY(next.another_copy_runs());
+    QVERIFY(QFile::exists(path));
+    ::close(fd);
+    QVERIFY(next.acquire());
+}
+
+void TestSingleInstance::lock_that_cannot_be_made_is_not_a_running_copy_data() {
+    QTest::addColumn<QString>("folder");  // below the temporary folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "gone/deeper"
+                                    << "No such folder";
+    QTest::newRow("a file, not a folder") << "plain"
+                                          << "Not a folder";
+}
+
+void TestSingleInstance::lock_that_cannot_be_made_is_not_a_running_copy() {
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    write_file(dir.filePath("plain"), "x", 0);
+    SingleInstance instance(dir.filePath(folder));
+    QVERIFY(!instance.acquire());
+    QVERIFY(!instance.another_copy_runs());
+    QCOMPARE(instance.failure_reason(), reason);
+    QCOMPARE(instance.folder(), dir.filePath(folder));
+}
+
+void TestSingleInstance::lock_lives_in_the_users_runtime_folder() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    SingleInstance instance;
+    qputenv("XDG_RUNTIME_DIR", old);
+    QCOMPARE(instance.folder(), dir.path());
+    QCOMPARE(instance.lock_path(), dir.filePath("kalvane.lock"));
+    QCOMPARE(instance.socket_path(), dir.filePath("kalvane.socket"));
+    QVERIFY(instance.acquire());
+}
+
+// A runtime folder that belongs to someone else is no place for the lock, nor a reason to fall
+// back to a folder shared by all users.
+void TestSingleInstance::runtime_folder_of_someone_else_is_not_used() {
+    if (::geteuid() != 0)
+        QSKIP("needs to hand a folder to another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString foreign = dir.filePath("foreign");
+    QVERIFY(QDir().mkdir(foreign));
+    QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign));
+    SingleInstance instance;
+    qputenv("XDG_RUNTIME_DIR", old);
+    QVERIFY(instance.folder() != foreign);
+    // The system's fallback is the user's own and private; without one no lock is made.
+    const QFileInfo folder(instance.folder());
+    if (folder.exists()) {
+        QCOMPARE(folder.ownerId(), ::geteuid());
+        QCOMPARE(folder.permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::Permissions());
+    }
+    QVERIFY(!QFile::exists(foreign + "/kalvane.lock"));
+    QVERIFY(!QFile::exists(QDir::tempPath() + "/kalvane.lock"));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

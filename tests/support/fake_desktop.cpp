@@ -1,5 +1,7 @@
 #include "support/fake_desktop.h"
 
+#include "platform/date_time_text.h"
+
 #include <QDate>
 #include <QTextDocument>
 #include <QTime>
@@ -8,6 +10,15 @@
 namespace kalvane {
 
 namespace {
+
+// Moves the first answer out; copying an optional of a string out of the queue makes GCC's
+// optimiser see members it thinks uninitialised.
+template <typename T>
+T take_front(std::deque<T>& queue) {
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
 
 void fail(const QString& what) {
     QTest::qFail(what.toUtf8().constData(), __FILE__, __LINE__);
@@ -97,9 +108,7 @@ std::optional<QString> FakeDesktop::open_file(const FileRequest& r) {
         fail(QStringLiteral("unexpected open dialog: ") + r.title);
         return std::nullopt;
     }
-    auto answer = open_answers_.front();
-    open_answers_.pop_front();
-    return answer;
+    return take_front(open_answers_);
 }
 
 std::optional<QString> FakeDesktop::save_file(const FileRequest& r) {
@@ -108,9 +117,7 @@ std::optional<QString> FakeDesktop::save_file(const FileRequest& r) {
         fail(QStringLiteral("unexpected save dialog: ") + r.title);
         return std::nullopt;
     }
-    auto answer = save_answers_.front();
-    save_answers_.pop_front();
-    return answer;
+    return take_front(save_answers_);
 }
 
 std::optional<std::uint32_t> FakeDesktop::choose_colour(std::uint32_t initial) {
@@ -119,9 +126,7 @@ std::optional<std::uint32_t> FakeDesktop::choose_colour(std::uint32_t initial) {
         fail(QStringLiteral("unexpected colour dialog"));
         return std::nullopt;
     }
-    auto answer = colour_answers_.front();
-    colour_answers_.pop_front();
-    return answer;
+    return take_front(colour_answers_);
 }
 
 std::optional<FontChoice> FakeDesktop::choose_font(const FontChoice& initial) {
@@ -130,9 +135,7 @@ std::optional<FontChoice> FakeDesktop::choose_font(const FontChoice& initial) {
         fail(QStringLiteral("unexpected font dialog"));
         return std::nullopt;
     }
-    auto answer = font_answers_.front();
-    font_answers_.pop_front();
-    return answer;
+    return take_front(font_answers_);
 }
 
 PrintChoice FakeDesktop::choose_printer(bool selection_preset) {
@@ -180,12 +183,13 @@ QDateTime FakeDesktop::now() {
     return fixed_now;
 }
 
+// The real formatting in a fixed locale, so that tests see what a real run writes.
 QString FakeDesktop::short_date(const QDateTime& t) {
-    return t.toString(QStringLiteral("M/d/yy"));
+    return short_date_text(locale, t.date());
 }
 
 QString FakeDesktop::short_time(const QDateTime& t) {
-    return t.toString(QStringLiteral("h:mm:ss AP"));
+    return short_time_text(locale, t.time());
 }
 
 }  // namespace kalvane

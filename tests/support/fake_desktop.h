@@ -4,6 +4,7 @@
 // seen. A dialog that the test did not expect fails the running test.
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,7 @@ class FakeDesktop : public Desktop {
     double dpi = 96;
     QString viewer;
     QDateTime fixed_now;
+    QLocale locale{QLocale::English, QLocale::UnitedStates};  // of the date and time texts
 
   private:
     struct PrinterAnswer {

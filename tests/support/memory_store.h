@@ -20,11 +20,13 @@ class MemoryStore : public SettingsStore {
         writes << key;
     }
     void flush() override { ++flushes; }
+    std::optional<StoreProblem> problem() const override { return bad; }
 
     QMap<QString, QString> values;
     QStringList reads;
     QStringList writes;
     int flushes = 0;
+    std::optional<StoreProblem> bad;  // what problem() reports
 };
 
 }  // namespace kalvane

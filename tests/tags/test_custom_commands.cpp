@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -53,7 +56,22 @@ class TestCustomCommands : public QObject {
     void read_defs_reads_chosen_file();
     void read_defs_leaves_table_data();
     void read_defs_leaves_table();
+    void read_defs_refuses_files_without_commands_data();
+    void read_defs_refuses_files_without_commands();
+    void read_defs_on_real_files_data();
+    void read_defs_on_real_files();
 };
+
+namespace {
+
+// A host whose files are the real ones.
+class LocalTagHost : public FakeTagHost {
+  public:
+    FileSystem& file_system() override { return local; }
+    LocalFileSystem local;
+};
+
+}  // namespace
 
 void TestCustomCommands::export_empty_table() {
     QByteArray expected = kHeading;
@@ -369,7 +387,6 @@ void TestCustomCommands::read_defs_leaves_table_data() {
     QTest::addColumn<qint64>("size");
     QTest::newRow("cancelled") << true << true << qint64(-1);
     QTest::newRow("missing file") << false << false << qint64(-1);
-    QTest::newRow("too large") << false << true << kMaxDefsFileBytes + 1;
 }
 
 void TestCustomCommands::read_defs_leaves_table() {
@@ -386,6 +403,95 @@ void TestCustomCommands::read_defs_leaves_table() {
     host.desk.answer_open(cancel ? std::nullopt : std::optional<QString>(path));
     QVERIFY(!read_defs(host));
     QVERIFY(host.tabs == prefilled());
+    QVERIFY(host.desk.messages.empty());
+    host.desk.verify_all_used();
+}
+
+void TestCustomCommands::read_defs_refuses_files_without_commands_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("taken");
+    QByteArray late = "H\r\n";
+    for (int i = 0; i < 32; ++i)
+        late += "plain line\r\n";
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("heading only") << QByteArray("Caption\tCommand\tToolTip\r\n") << false;
+    QTest::newRow("prose") << QByteArray("Dear reader,\nthis is a letter.\n\nBye\n") << false;
+    QTest::newRow("tab first on line 34") << late + "a\tb\tc\r\n" << false;
+    QByteArray last = late;
+    last.chop(QByteArray("plain line\r\n").size());
+    QTest::newRow("tab on line 33") << last + "a\tb\tc\r\n" << true;
+    QTest::newRow("tab on line 2, lone line feeds") << QByteArray("H\nOne\tTwo\n") << true;
+    QTest::newRow("tab on line 2, lone carriage returns") << QByteArray("H\rOne\tTwo\r") << true;
+}
+
+void TestCustomCommands::read_defs_refuses_files_without_commands() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, taken);
+    QCOMPARE(holds_custom_commands(file), taken);
+    FakeTagHost host;
+    host.tabs = prefilled();
+    const QString path = QStringLiteral("/d/letter.txt");
+    host.fs.files.insert(path, file);
+    host.desk.answer_open(path);
+    if (!taken)
+        host.desk.answer_message(kOk);
+    QCOMPARE(read_defs(host), taken);
+    if (taken) {
+        QVERIFY(host.desk.messages.empty());
+    } else {
+        QVERIFY(host.tabs == prefilled());
+        QCOMPARE(host.desk.messages.size(), size_t(1));
+        const Message& m = host.desk.messages.front();
+        QCOMPARE(m.text, QStringLiteral("/d/letter.txt holds no custom commands."));
+        QCOMPARE(m.title, QStringLiteral("Load User Definitions"));
+        QCOMPARE(m.buttons, Buttons::Ok);
+    }
+    host.desk.verify_all_used();
+}
+
+// Special files are refused without being read (a FIFO would block forever, /dev/zero never
+// ends); of a file larger than the limit only the beginning is read.
+void TestCustomCommands::read_defs_on_real_files_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("fifo") << "fifo" << false;
+    QTest::newRow("endless device") << "/dev/zero" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("larger than the limit") << "large" << true;
+}
+
+void TestCustomCommands::read_defs_on_real_files() {
+    QFETCH(QString, kind);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = kind;
+    if (kind == "fifo") {
+        path = dir.filePath("defs.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        path = dir.filePath("defs.txt");
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "large") {
+        path = dir.filePath("defs.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("H\r\nOne\tTwo\tThree\r\n");
+        QVERIFY(f.resize(kMaxDefsFileBytes + 4096));  // sparse: no time spent writing
+    }
+    LocalTagHost host;
+    host.tabs = prefilled();
+    host.desk.answer_open(path);
+    ::alarm(60);  // a read that blocks ends the test instead of hanging it
+    QCOMPARE(read_defs(host), taken);
+    ::alarm(0);
+    if (taken) {
+        // The zeros after it form the next line, the tooltip of record 1.
+        QCOMPARE(fields(host.tabs[0]), (QStringList{"One", "Two", "Three"}));
+        QCOMPARE(fields(host.tabs[2]), fields(prefilled()[2]));
+    } else {
+        QVERIFY(host.tabs == prefilled());
+    }
     QVERIFY(host.desk.messages.empty());
     host.desk.verify_all_used();
 }
