@@ -1,9 +1,9 @@
 #include "platform/charset.h"
 
+#include <iconv.h>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
-#include <iconv.h>
 
 namespace kalvane {
 

@@ -242,10 +242,9 @@ bool names_utf8(const QString& name) {
 // Names that mean the Latin-1 family, which pages read as Windows-1252.
 bool names_latin1(const QString& name) {
     static const char* const kNames[] = {
-        "windows-1252", "cp1252",      "x-cp1252",    "iso-8859-1", "iso8859-1",
-        "iso_8859-1",   "latin1",      "latin-1",     "l1",         "iso-ir-100",
-        "csisolatin1",  "us-ascii",    "ascii",       "ansi_x3.4-1968", "cp819",
-        "ibm819",       "iso_8859-1:1987"};
+        "windows-1252", "cp1252",         "x-cp1252", "iso-8859-1", "iso8859-1",      "iso_8859-1",
+        "latin1",       "latin-1",        "l1",       "iso-ir-100", "csisolatin1",    "us-ascii",
+        "ascii",        "ansi_x3.4-1968", "cp819",    "ibm819",     "iso_8859-1:1987"};
     const QString n = name.toLower();
     for (const char* k : kNames) {
         if (n == QLatin1String(k)) {
@@ -282,7 +281,8 @@ QByteArray encode_utf8(const QString& text) {
     qsizetype run = 0;  // start of the stretch not yet written
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
             continue;
         }
@@ -354,8 +354,7 @@ std::optional<QByteArray> encode_cp1252(const QString& text, bool references) {
     return out;
 }
 
-std::optional<QByteArray> encode_declared(const QString& text, const Charset& cs,
-                                          bool references) {
+std::optional<QByteArray> encode_declared(const QString& text, const Charset& cs, bool references) {
     if (auto whole = cs.encode(text)) {
         return whole;
     }
@@ -506,8 +505,8 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
     } else {
         result.invalid_bytes = decode_utf8(p, n, &raw);
         if (result.invalid_bytes > 0) {
-            const QString declared =
-                declared_charset(QString::fromLatin1(bytes.constData(), std::min<qsizetype>(n, 1024)));
+            const QString declared = declared_charset(
+                QString::fromLatin1(bytes.constData(), std::min<qsizetype>(n, 1024)));
             std::unique_ptr<Charset> cs;
             if (!declared.isEmpty() && names_utf8(declared)) {
                 // Declared as UTF-8: stays UTF-8 with its invalid bytes kept.

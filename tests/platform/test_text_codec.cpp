@@ -84,23 +84,30 @@ void TestTextCodec::decodes_data() {
     QTest::newRow("mark then invalid utf-8: the mark decides")
         << QByteArray("\xEF\xBB\xBF\xE9") << QString(QChar(0xDCE9)) << fmt(U, true, LineEnd::Lf);
     QTest::newRow("one stray byte in long utf-8 text")
-        << (QByteArray("Gr\xC3\xBC\xC3\x9F" "e ") + QByteArray(2000, 'x') + "\xE9")
+        << (QByteArray("Gr\xC3\xBC\xC3\x9F"
+                       "e ") +
+            QByteArray(2000, 'x') + "\xE9")
         << (QString::fromUtf8("Grüße ") + QString(2000, u'x') + QChar(0xDCE9))
         << fmt(U, false, LineEnd::Lf);
     QTest::newRow("utf-16 little-endian")
         << QByteArray("\xFF\xFE<\0\xE9\0\r\0\n\0", 10) << QString::fromUtf8("<é\n")
         << fmt(Encoding::Utf16Le, false, LineEnd::CrLf);
-    QTest::newRow("utf-16 big-endian with a pair")
-        << QByteArray("\xFE\xFF\xD8\x3D\xDE\x00\0a", 8) << QString::fromUtf8("\xF0\x9F\x98\x80" "a")
-        << fmt(Encoding::Utf16Be, false, LineEnd::Lf);
+    QTest::newRow("utf-16 big-endian with a pair") << QByteArray("\xFE\xFF\xD8\x3D\xDE\x00\0a", 8)
+                                                   << QString::fromUtf8(
+                                                          "\xF0\x9F\x98\x80"
+                                                          "a")
+                                                   << fmt(Encoding::Utf16Be, false, LineEnd::Lf);
     QTest::newRow("utf-32 little-endian")
-        << QByteArray("\xFF\xFE\0\0a\0\0\0\x00\xF6\x01\0", 12) << QString::fromUtf8("a\xF0\x9F\x98\x80")
-        << fmt(Encoding::Utf32Le, false, LineEnd::Lf);
-    QTest::newRow("utf-32 big-endian")
-        << QByteArray("\0\0\xFE\xFF\0\0\0\n", 8) << QString("\n")
-        << fmt(Encoding::Utf32Be, false, LineEnd::Lf);
+        << QByteArray("\xFF\xFE\0\0a\0\0\0\x00\xF6\x01\0", 12)
+        << QString::fromUtf8("a\xF0\x9F\x98\x80") << fmt(Encoding::Utf32Le, false, LineEnd::Lf);
+    QTest::newRow("utf-32 big-endian") << QByteArray("\0\0\xFE\xFF\0\0\0\n", 8) << QString("\n")
+                                       << fmt(Encoding::Utf32Be, false, LineEnd::Lf);
     QTest::newRow("line and paragraph separators and frame marks survive")
-        << QByteArray("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90" "d\xEF\xB7\x91")
+        << QByteArray(
+               "a\xE2\x80\xA8"
+               "b\xE2\x80\xA9"
+               "c\xEF\xB7\x90"
+               "d\xEF\xB7\x91")
         << (QString("a") + QChar(0xDC01) + "b" + QChar(0xDC02) + "c" + QChar(0xDC03) + "d" +
             QChar(0xDC04))
         << fmt(U, false, LineEnd::Lf);
@@ -112,8 +119,8 @@ void TestTextCodec::decodes_data() {
         << QByteArray("\r\n\r\nx") << QString("\n\nx") << fmt(U, false, LineEnd::CrLf);
     QTest::newRow("trailing cr alone")
         << QByteArray("a\r") << QString("a\n") << fmt(U, false, LineEnd::Cr);
-    QTest::newRow("1252 with crlf") << QByteArray("\xE9\r\n") << QString::fromUtf8("é\n")
-                                    << fmt(W, false, LineEnd::CrLf);
+    QTest::newRow("1252 with crlf")
+        << QByteArray("\xE9\r\n") << QString::fromUtf8("é\n") << fmt(W, false, LineEnd::CrLf);
 }
 
 void TestTextCodec::decodes() {
@@ -144,10 +151,10 @@ void TestTextCodec::mixed_breaks_data() {
                                 << QByteArray("a\rb\rc");
     QTest::newRow("crlf then cr") << QByteArray("a\r\nb\rc") << int(LineEnd::CrLf)
                                   << QByteArray("a\r\nb\r\nc");
-    QTest::newRow("one cr then two lf") << QByteArray("a\rb\nc\n") << int(LineEnd::Lf)
-                                        << QByteArray("a\nb\nc\n");
-    QTest::newRow("crlf majority") << QByteArray("a\nb\r\nc\r\n") << int(LineEnd::CrLf)
-                                   << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("one cr then two lf")
+        << QByteArray("a\rb\nc\n") << int(LineEnd::Lf) << QByteArray("a\nb\nc\n");
+    QTest::newRow("crlf majority")
+        << QByteArray("a\nb\r\nc\r\n") << int(LineEnd::CrLf) << QByteArray("a\r\nb\r\nc\r\n");
 }
 
 // The style most breaks use is the one an edited file is written in; a tie goes to the
@@ -254,31 +261,36 @@ void TestTextCodec::declared_charsets_data() {
     QTest::addColumn<int>("encoding");
     QTest::addColumn<QString>("charset");
     const QByteArray head = "<meta charset=\"ISO-8859-2\">";
-    QTest::newRow("iso-8859-2") << (head + "\xB1\xE6") << QString::fromUtf8(R"(<meta charset="ISO-8859-2">ąć)")
+    QTest::newRow("iso-8859-2") << (head + "\xB1\xE6")
+                                << QString::fromUtf8(R"(<meta charset="ISO-8859-2">ąć)")
                                 << int(Encoding::Declared) << QString("ISO-8859-2");
     QTest::newRow("windows-1250 in http-equiv")
-        << QByteArray("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>\x9A")
-        << QString::fromUtf8("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>š")
+        << QByteArray(
+               "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>\x9A")
+        << QString::fromUtf8(
+               "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>š")
         << int(Encoding::Declared) << QString("windows-1250");
     QTest::newRow("koi8-r") << QByteArray("<meta charset=koi8-r>\xC1\xC2")
-                            << QString::fromUtf8("<meta charset=koi8-r>аб") << int(Encoding::Declared)
-                            << QString("koi8-r");
+                            << QString::fromUtf8("<meta charset=koi8-r>аб")
+                            << int(Encoding::Declared) << QString("koi8-r");
     QTest::newRow("shift_jis") << QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0")
                                << QString::fromUtf8("<meta charset=\"Shift_JIS\">あ")
                                << int(Encoding::Declared) << QString("Shift_JIS");
     QTest::newRow("latin-1 reads as windows-1252")
-        << QByteArray("<meta charset=iso-8859-1>\x80\xE9") << QString::fromUtf8("<meta charset=iso-8859-1>€é")
-        << int(Encoding::Windows1252) << QString("iso-8859-1");
+        << QByteArray("<meta charset=iso-8859-1>\x80\xE9")
+        << QString::fromUtf8("<meta charset=iso-8859-1>€é") << int(Encoding::Windows1252)
+        << QString("iso-8859-1");
     QTest::newRow("unknown name falls through to windows-1252")
-        << QByteArray("<meta charset=no-such-set>\xE9") << QString::fromUtf8("<meta charset=no-such-set>é")
-        << int(Encoding::Windows1252) << QString();
+        << QByteArray("<meta charset=no-such-set>\xE9")
+        << QString::fromUtf8("<meta charset=no-such-set>é") << int(Encoding::Windows1252)
+        << QString();
     QTest::newRow("valid utf-8 beats the declaration")
-        << QByteArray("<meta charset=koi8-r>\xC3\xA9") << QString::fromUtf8("<meta charset=koi8-r>é")
-        << int(Encoding::Utf8) << QString();
+        << QByteArray("<meta charset=koi8-r>\xC3\xA9")
+        << QString::fromUtf8("<meta charset=koi8-r>é") << int(Encoding::Utf8) << QString();
     QTest::newRow("declaration after 1024 bytes is not read")
         << (QByteArray(1030, ' ') + "<meta charset=koi8-r>\xC1\xC2")
-        << (QString(1030, u' ') + QString::fromUtf8("<meta charset=koi8-r>ÁÂ")) << int(Encoding::Windows1252)
-        << QString();
+        << (QString(1030, u' ') + QString::fromUtf8("<meta charset=koi8-r>ÁÂ"))
+        << int(Encoding::Windows1252) << QString();
 }
 
 void TestTextCodec::declared_charsets() {
@@ -301,7 +313,9 @@ void TestTextCodec::declared_charsets() {
 void TestTextCodec::invalid_bytes_are_counted() {
     QByteArray bytes = "line one\r\nline two\r\n";
     for (int i = 0; i < 600; ++i) {
-        bytes += "Gr\xC3\xBC\xC3\x9F" "e\r\n";
+        bytes +=
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\r\n";
     }
     bytes += "bad \xE9 and \xFF\xFE here\r\n";
     const auto decoded = decode_text_file(bytes);
@@ -346,9 +360,9 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold_data() {
     QTest::newRow("1252 emoji is one reference")
         << QString::fromUtf8("\xF0\x9F\x98\x80") << int(Encoding::Windows1252) << QString() << false
         << QByteArray("&#128512;");
-    QTest::newRow("1252 line separator") << (QString("x") + QChar(0xDC01))
-                                         << int(Encoding::Windows1252) << QString() << false
-                                         << QByteArray("x&#8232;");
+    QTest::newRow("1252 line separator")
+        << (QString("x") + QChar(0xDC01)) << int(Encoding::Windows1252) << QString() << false
+        << QByteArray("x&#8232;");
     QTest::newRow("iso-8859-2 arrow and ą")
         << QString::fromUtf8("ą→é") << int(Encoding::Declared) << QString("ISO-8859-2") << false
         << QByteArray("\xB1&#8594;\xE9");
@@ -374,7 +388,8 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold() {
     // Without references the text goes out as UTF-8, and the format says so.
     if (!holds) {
         TextFormat u = f;
-        QCOMPARE(encode_text_file(text, &u), QString(text).replace(QChar(0xDC01), QChar(0x2028)).toUtf8());
+        QCOMPARE(encode_text_file(text, &u),
+                 QString(text).replace(QChar(0xDC01), QChar(0x2028)).toUtf8());
         QCOMPARE(int(u.encoding), int(Encoding::Utf8));
         QCOMPARE(u.charset, QString());
     }
@@ -385,9 +400,11 @@ void TestTextCodec::finds_declarations_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("at");
     QTest::newRow("html5") << QString("<head><meta charset=\"utf-8\">") << QString("utf-8") << 21;
-    QTest::newRow("http-equiv") << QString("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">")
-                                << QString("ISO-8859-2") << 60;
-    QTest::newRow("spaces and single quotes") << QString("<META CHARSET = 'koi8-r' >") << QString("koi8-r") << 17;
+    QTest::newRow("http-equiv")
+        << QString("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">")
+        << QString("ISO-8859-2") << 60;
+    QTest::newRow("spaces and single quotes")
+        << QString("<META CHARSET = 'koi8-r' >") << QString("koi8-r") << 17;
     QTest::newRow("charset outside meta") << QString("<p>charset=koi8-r</p>") << QString() << -1;
     QTest::newRow("empty name") << QString("<meta charset=\"\">") << QString() << -1;
 }
