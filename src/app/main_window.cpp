@@ -19,6 +19,7 @@
 #include "app/status_panels.h"
 #include "convert/progress_window.h"
 #include "documents/child.h"
+#include "documents/disk_changes.h"
 #include "documents/editing.h"
 #include "documents/files.h"
 #include "documents/printing.h"
@@ -60,7 +61,8 @@ Main::Main(Services services)
       printing_(std::make_unique<Printing>(*this)),
       tags_(std::make_unique<TagEngine>(*this)),
       palettes_(std::make_unique<Palettes>(*this, *tags_)),
-      progress_(std::make_unique<Progress>(this)) {
+      progress_(std::make_unique<Progress>(this)),
+      disk_changes_(std::make_unique<DiskChanges>(*this)) {
     // Pastes and drops into the documents take rich text through the RTF layer.
     set_rich_insert(&rtf_rich_insert());
     setObjectName(QStringLiteral("Main"));
@@ -249,6 +251,9 @@ void Main::frame_activated() {
     picture1_->setFixedHeight(hint.height() + to_px(80, dpi));
     if (started_ && files_open_ == 0 && prefs.newdoc_at_startup) {
         new_document(true);
+    }
+    if (started_) {
+        disk_changes_->check_all();
     }
 }
 

@@ -23,6 +23,7 @@ namespace kalvane {
 
 class Child;
 class Desktop;
+class DiskChanges;
 class Editing;
 class FloatMenu;
 class Palettes;
@@ -176,6 +177,9 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    // Files changed by other programs.
+    std::unique_ptr<DiskChanges> disk_changes_;
 };
 
 }  // namespace kalvane

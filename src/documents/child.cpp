@@ -122,23 +122,24 @@ void Child::activated() {
     on_sel_change();
 }
 
-void Child::keep_mixed_original(const QByteArray& bytes, const QString& text) {
-    mixed_bytes_ = bytes;
-    mixed_text_ = text;
+void Child::keep_original(const QByteArray& bytes, const QString& text) {
+    original_bytes_ = bytes;
+    original_text_ = text;
 }
 
-bool Child::save_to(const QString& path) {
+bool Child::save_to(const QString& path, bool references) {
     const QString text = RTB1->Text();
-    const bool unchanged_mixed = !mixed_bytes_.isNull() && text == mixed_text_;
+    const bool unchanged = !original_bytes_.isNull() && text == original_text_;
     TextFormat format = file_format;
-    const QByteArray bytes = unchanged_mixed ? mixed_bytes_ : encode_text_file(text, &format);
+    const QByteArray bytes =
+        unchanged ? original_bytes_ : encode_text_file(text, &format, references);
     if (!main_.file_system().write_file(path, bytes)) {
         return false;
     }
     file_format = format;
-    if (!unchanged_mixed) {
-        mixed_bytes_.clear();
-        mixed_text_.clear();
+    if (!unchanged) {
+        original_bytes_ = QByteArray();
+        original_text_ = QString();
     }
     return true;
 }

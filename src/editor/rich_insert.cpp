@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace kalvane {
@@ -31,6 +33,22 @@ QStringList dropped_local_files(const QMimeData* data) {
         paths << url.toLocalFile();
     }
     return paths;
+}
+
+void remove_nul_characters(QTextCursor& cursor, int from, int to) {
+    QTextDocument* doc = cursor.document();
+    if (doc == nullptr || to <= from) {
+        return;
+    }
+    for (int pos = to - 1; pos >= from; --pos) {
+        if (doc->characterAt(pos) == QChar(u'\0')) {
+            QTextCursor nul(doc);
+            nul.setPosition(pos);
+            nul.deleteChar();
+        }
+    }
+    // cursor follows the deletions by itself: each one was made through a cursor of its
+    // document.
 }
 
 double screen_layout_dpi() {
