@@ -9,6 +9,7 @@
 #include "platform/qt_desktop.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(kalvane);
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
     kalvane::QtSettingsStore store;
     kalvane::Main frame(kalvane::Services{desktop, fs, store});
     desktop.set_dialog_parent(&frame);
+    // Logout and shut-down end the program without a question and without losing the text.
+    kalvane::TerminationSignals termination;
+    QObject::connect(&termination, &kalvane::TerminationSignals::requested, &frame,
+                     &kalvane::Main::end_session);
     frame.startup(QApplication::arguments().mid(1));
     frame.show();
     frame.activateWindow();

@@ -24,6 +24,7 @@ namespace kalvane {
 class Child;
 class Desktop;
 class DiskChanges;
+class Recovery;
 class Editing;
 class FloatMenu;
 class Palettes;
@@ -123,6 +124,12 @@ class Main : public QMainWindow, public TagHost {
     void editor_mouse_up(Child* c, int button, int shift, int x, int y);
     void show_recent_files();
 
+    // Crash recovery of the documents' unsaved text.
+    Recovery& recovery() { return *recovery_; }
+    // Logout or shut-down (SIGTERM, SIGHUP): cancels a running long operation, writes the
+    // recovery files and the preferences, deletes the preview file and ends, asking nothing.
+    void end_session();
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -178,8 +185,11 @@ class Main : public QMainWindow, public TagHost {
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
 
-    // Files changed by other programs.
+    // Files changed by other programs; recovery; the end of a session.
+    void finish_session();
     std::unique_ptr<DiskChanges> disk_changes_;
+    std::unique_ptr<Recovery> recovery_;
+    bool ending_session_ = false;
 };
 
 }  // namespace kalvane

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "app/main_window.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
 #include "platform/desktop.h"
@@ -41,6 +42,7 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
         });
     }
 
+    main_.recovery().attach(this);
     // Window load.
     main_.child_loaded(this);
     noname = true;
@@ -89,6 +91,7 @@ void Child::closeEvent(QCloseEvent* e) {
     unloaded_ = true;
     suppress_changes = true;
     RTB1->setText(QString());
+    main_.recovery().document_closed(this);
     main_.child_unloaded(this);
     e->accept();
 }

@@ -6,6 +6,7 @@
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "documents/file_loading.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 
@@ -84,6 +85,7 @@ bool DiskChanges::reload(Child& c) {
     c.loaded_stamp = loaded.stamp;
     c.seen_stamp = loaded.stamp;
     c.datachanged = false;
+    main_.recovery().document_clean(&c);
     main_.do_status(false);
     main_.set_current_form(was);
     return true;

@@ -8,6 +8,7 @@
 #include "documents/child.h"
 #include "documents/file_loading.h"
 #include "documents/paths.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -84,6 +85,7 @@ void Files::open_document(QString filename) {
     c->seen_stamp = loaded.stamp;
     c->editor().setText(loaded.decoded.text);
     c->datachanged = false;
+    main_.recovery().document_clean(c);
     main_.update_labels(true);
     main_.process_recent(filename);
     main_.do_status(true);
@@ -128,6 +130,7 @@ bool Files::write_or_report(Child& c, const QString& path) {
     if (c.save_to(path, references)) {
         c.loaded_stamp = fs.stamp(path);
         c.seen_stamp = c.loaded_stamp;
+        main_.recovery().document_clean(&c);
         return true;
     }
     QString text_of = QStringLiteral("Unable to save ") + path;
