@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -16,8 +17,8 @@ namespace kalvane {
 
 namespace {
 
-// Characters copied per slice: 4 MB, well under a millisecond or two.
-constexpr qsizetype kSlice = 2 << 20;
+// Characters copied per slice (2 MB): a millisecond or so even while the pages are new.
+constexpr qsizetype kSlice = 1 << 20;
 
 QString recovery_folder_of(FileSystem& fs) {
     const QString state = fs.state_folder();
@@ -166,7 +167,7 @@ void Recovery::start_job(Doc* d) {
     d->pending = false;
     job_ = std::make_unique<Job>();
     job_->doc = d;
-    job_->body.reserve(qsizetype(d->child->editor().length()) * 2 + 64);
+    job_->serial = next_serial_++;
     // An edit inside what was already copied makes the copy stale: start it over. One beyond
     // it is simply copied with the rest.
     job_->watch = connect(d->child->editor().document(), &QTextDocument::contentsChange, this,
@@ -176,13 +177,39 @@ void Recovery::start_job(Doc* d) {
                                   job_->body.resize(0);
                               }
                           });
+    // Room for the text and some typing, every page touched once on the worker.
+    const qsizetype bytes = qsizetype(d->child->editor().length()) * 2 + (1 << 16);
+    const int serial = job_->serial;
+    pool_.start([this, serial, bytes] {
+        QByteArray buffer(bytes, '\0');
+        buffer.resize(0);
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, buffer = std::move(buffer)]() mutable {
+                buffer_ready(serial, std::move(buffer));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Recovery::buffer_ready(int serial, QByteArray buffer) {
+    if (!job_ || job_->serial != serial) {
+        return;
+    }
+    job_->ready = true;
+    buffer.append(job_->body);
+    job_->body = std::move(buffer);
     step_.start();
 }
 
 void Recovery::step() {
-    if (!job_) {
+    if (!job_ || !job_->ready) {
         return;
     }
+    QElapsedTimer took;
+    took.start();
+    const auto measure = qScopeGuard(
+        [&] { longest_step_ms_ = std::max(longest_step_ms_, took.nsecsElapsed() / 1e6); });
     Doc* d = job_->doc;
     if (!d->child || frozen_) {
         end_job();
@@ -206,6 +233,7 @@ void Recovery::step() {
         RecoveryFolder::write_atomically(path, head, body);
     });
     d->has_file = true;
+    ++texts_taken_;
     end_job();
     tick();
 }

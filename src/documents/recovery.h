@@ -6,7 +6,9 @@
 //
 // The one piece of work that does not wait for a command. A keystroke only notes the time. The
 // text is copied in slices between window events, so that no copy-on-write snapshot of a
-// large page is left for the next keystroke to detach, and a worker thread writes the file.
+// large page is left for the next keystroke to detach; a worker thread makes the buffer ready
+// beforehand (a fresh buffer's first touch of each page costs more than the copy) and writes
+// the file.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -64,6 +66,10 @@ class Recovery : public QObject {
     // Waits until every queued write and removal is done.
     void wait_for_writes();
     QString folder() const { return folder_.folder(); }
+    // The longest time one step of taking a text took, in ms: what a keystroke may wait.
+    double longest_step_ms() const { return longest_step_ms_; }
+    // Texts taken and handed to the writer so far.
+    int texts_taken() const { return texts_taken_; }
 
   private:
     struct Doc {
@@ -77,6 +83,8 @@ class Recovery : public QObject {
     };
     struct Job {
         Doc* doc = nullptr;
+        int serial = 0;
+        bool ready = false;  // its buffer arrived from the worker
         QByteArray body;
         qsizetype copied = 0;
         QMetaObject::Connection watch;
@@ -85,6 +93,7 @@ class Recovery : public QObject {
     void note_change(Doc* d);
     void tick();
     void start_job(Doc* d);
+    void buffer_ready(int serial, QByteArray buffer);
     void step();
     void end_job();
     Doc* find(Child* c) const;
@@ -100,9 +109,12 @@ class Recovery : public QObject {
     std::vector<std::unique_ptr<Doc>> docs_;
     std::unique_ptr<Job> job_;
     int next_number_ = 1;
+    int next_serial_ = 1;
     int idle_ms_ = 2000;
     int longest_ms_ = 30000;
     bool frozen_ = false;
+    double longest_step_ms_ = 0;
+    int texts_taken_ = 0;
 };
 
 }  // namespace kalvane
