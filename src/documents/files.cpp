@@ -133,6 +133,11 @@ bool Files::write_or_report(Child& c, const QString& path) {
         main_.recovery().document_clean(&c);
         return true;
     }
+    if (own_file) {
+        // A write in place that failed put the file back as it was: still the version known.
+        c.loaded_stamp = fs.stamp(path);
+        c.seen_stamp = c.loaded_stamp;
+    }
     QString text_of = QStringLiteral("Unable to save ") + path;
     if (!fs.last_write_note().isEmpty()) {
         text_of += QLatin1Char('\n') + fs.last_write_note();

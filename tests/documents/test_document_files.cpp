@@ -232,7 +232,7 @@ class DocumentFilesTest : public QObject {
         // A folder now stands where the file was: no user, root included, can write it.
         QFile::remove(f.path("a.htm"));
         QVERIFY(QDir(f.dir.path()).mkdir("a.htm"));
-        f.desktop.answer_message(kYes);  // changed by another program: overwrite
+        f.desktop.answer_message(kYes);  // changed by another program: overwrite; asked once
         f.desktop.answer_message(kOk);
         QVERIFY(!m.do_save());
         QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm"));
@@ -242,13 +242,11 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
         // The close question's Yes with a failing save keeps the window.
         f.desktop.answer_message(kYes);
-        f.desktop.answer_message(kYes);
         f.desktop.answer_message(kOk);
         f.trigger("Close");
         QCOMPARE(m.files_open(), 1);
         // Save As onto a name that cannot be written keeps the old name and the change.
         f.desktop.answer_save(f.path("a.htm"));
-        f.desktop.answer_message(kYes);
         f.desktop.answer_message(kYes);
         f.desktop.answer_message(kOk);
         QVERIFY(!m.do_saveas(false));

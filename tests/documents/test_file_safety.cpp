@@ -2,6 +2,7 @@
 // programs, and files that cannot be opened.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
+#include <csignal>
 
 #include "app/main_window.h"
 #include "documents/child.h"
@@ -319,6 +321,38 @@ class FileSafetyTest : public QObject {
         m.editing().do_undo();
         QCOMPARE(dirty->editor().Text(), QStringLiteral("my old dirty"));
         f.desktop.verify_all_used();
+    }
+
+    // Hard links are written in place; a write that fails part way puts the file back and says so.
+    void failed_save_in_place_is_put_back_and_told() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        const QByteArray old_content(1000, 'o');
+        f.write("a.htm", old_content);
+        QCOMPARE(::link(QFile::encodeName(f.path("a.htm")).constData(),
+                        QFile::encodeName(f.path("b.htm")).constData()),
+                 0);
+        m.open_document(f.path("a.htm"));
+        f.current()->editor().setText(QString(100000, u'n'));
+        rlimit old_limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        f.desktop.answer_message(kOk);
+        const bool saved = m.do_save();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        QVERIFY(!saved);
+        QCOMPARE(f.desktop.messages.back().text,
+                 "Unable to save " + f.path("a.htm") + "\nThe file was put back as it was.");
+        QCOMPARE(f.read("a.htm"), old_content);
+        QVERIFY(f.current()->datachanged);
+        // Once it can be written, both names see the new text.
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("b.htm"), QByteArray(100000, 'n'));
     }
 
     void too_large_file_is_refused_before_loading() {
