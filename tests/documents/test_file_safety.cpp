@@ -236,6 +236,10 @@ class FileSafetyTest : public QObject {
         QApplication::clipboard()->setMimeData(rtf);
         e.widget()->paste();
         QCOMPARE(e.Text(), QStringLiteral("ab<B></B>cdefghi"));
+        // RTF written into the selection (the import of an RTF file).
+        e.setSelStart(e.length());
+        e.setSelRTF("{\\rtf1 j\\'00k}");
+        QCOMPARE(e.Text(), QStringLiteral("ab<B></B>cdefghijk"));
         // So what is saved opens again.
         f.desktop.answer_save(f.path("n.htm"));
         QVERIFY(m.do_saveas(false));
