@@ -349,6 +349,7 @@ void Recovery::offer_recovered() {
         for (const Item& item : items) {
             fs.remove(item.path);
         }
+        folder_.tidy();
         return;
     }
     if (answer != 0) {
@@ -375,6 +376,7 @@ void Recovery::offer_recovered() {
             d->has_file = true;
         }
     }
+    folder_.tidy();
 }
 
 }  // namespace kalvane

@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/default_browser.h"
 #include "platform/help_window.h"
 
@@ -175,6 +177,8 @@ int QtDesktop::choose_from_list(const ListQuestion& q) {
         QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, i] { dialog.done(i + 1); });
     }
     layout->addWidget(box);
+    // Wide enough for a full path and its time.
+    dialog.resize(std::max(560, dialog.sizeHint().width()), dialog.sizeHint().height());
     // The close box (and Escape) rejects: 0, which means -1 to the caller.
     return dialog.exec() - 1;
 }
