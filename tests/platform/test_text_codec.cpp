@@ -276,6 +276,10 @@ void TestTextCodec::declared_charsets_data() {
     QTest::newRow("shift_jis") << QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0")
                                << QString::fromUtf8("<meta charset=\"Shift_JIS\">あ")
                                << int(Encoding::Declared) << QString("Shift_JIS");
+    QTest::newRow("armscii-8 through iconv")
+        << QByteArray("<meta charset=ARMSCII-8>\xB2\xB3")
+        << QString::fromUtf8("<meta charset=ARMSCII-8>Աա") << int(Encoding::Declared)
+        << QString("ARMSCII-8");
     QTest::newRow("latin-1 reads as windows-1252")
         << QByteArray("<meta charset=iso-8859-1>\x80\xE9")
         << QString::fromUtf8("<meta charset=iso-8859-1>€é") << int(Encoding::Windows1252)
@@ -368,6 +372,8 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold_data() {
         << QByteArray("\xB1&#8594;\xE9");
     QTest::newRow("shift_jis holds kana") << QString::fromUtf8("あ") << int(Encoding::Declared)
                                           << QString("Shift_JIS") << true << QByteArray("\x82\xA0");
+    QTest::newRow("armscii-8 arrow") << QString::fromUtf8("Ա→") << int(Encoding::Declared)
+                                     << QString("ARMSCII-8") << false << QByteArray("\xB2&#8594;");
     QTest::newRow("koi8-r greek") << QString::fromUtf8("аα") << int(Encoding::Declared)
                                   << QString("KOI8-R") << false << QByteArray("\xC1&#945;");
 }
