@@ -137,19 +137,25 @@ LineEnd majority_line_end(const QString& raw, bool* mixed) {
 }
 
 QString with_line_end(const QString& text, LineEnd style) {
-    switch (style) {
-        case LineEnd::Lf:
-            return text;
-        case LineEnd::CrLf: {
-            QString out = text;
-            return out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        }
-        case LineEnd::Cr: {
-            QString out = text;
-            return out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-        }
+    if (style == LineEnd::Lf || !text.contains(u'\n')) {
+        return text;
     }
-    return text;
+    if (style == LineEnd::Cr) {
+        QString out = text;
+        return out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    }
+    // Built in one pass: QString::replace with a longer text moves the tail again and again,
+    // seconds on a large page.
+    QString out;
+    out.reserve(text.size() + text.count(u'\n'));
+    qsizetype from = 0;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        out.append(QStringView(text).sliced(from, i - from));
+        out.append(u"\r\n");
+        from = i + 1;
+    }
+    out.append(QStringView(text).sliced(from));
+    return out;
 }
 
 // The characters the editor would take for line breaks, and the lone surrogates that stand in
