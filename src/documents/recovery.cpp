@@ -218,6 +218,10 @@ void Recovery::step() {
     {
         // Held only within this call, so that no keystroke ever finds the text shared.
         const QString text = d->child->editor().Text();
+        if (job_->copied > text.size()) {
+            job_->copied = 0;  // shorter than what was taken: take it afresh
+            job_->body.resize(0);
+        }
         const qsizetype take = std::min(kSlice, text.size() - job_->copied);
         append_body(&job_->body, QStringView(text).sliced(job_->copied, take));
         job_->copied += take;
