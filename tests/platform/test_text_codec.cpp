@@ -276,10 +276,9 @@ void TestTextCodec::declared_charsets_data() {
     QTest::newRow("shift_jis") << QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0")
                                << QString::fromUtf8("<meta charset=\"Shift_JIS\">あ")
                                << int(Encoding::Declared) << QString("Shift_JIS");
-    QTest::newRow("armscii-8 through iconv")
-        << QByteArray("<meta charset=ARMSCII-8>\xB2\xB3")
-        << QString::fromUtf8("<meta charset=ARMSCII-8>Աա") << int(Encoding::Declared)
-        << QString("ARMSCII-8");
+    QTest::newRow("armscii-8 through iconv") << QByteArray("<meta charset=ARMSCII-8>\xB2\xB3")
+                                             << QString::fromUtf8("<meta charset=ARMSCII-8>Աա")
+                                             << int(Encoding::Declared) << QString("ARMSCII-8");
     QTest::newRow("latin-1 reads as windows-1252")
         << QByteArray("<meta charset=iso-8859-1>\x80\xE9")
         << QString::fromUtf8("<meta charset=iso-8859-1>€é") << int(Encoding::Windows1252)
