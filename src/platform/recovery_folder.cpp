@@ -144,6 +144,11 @@ void RecoveryFolder::tidy() const {
         if (run == run_ || still_runs(folder_, run)) {
             continue;
         }
+        // A write that a crash cut short left its temporary file.
+        for (const QString& temp :
+             dir.entryList({run + QStringLiteral("-*.rec.tmp")}, QDir::Files | QDir::Hidden)) {
+            QFile::remove(dir.filePath(temp));
+        }
         if (dir.entryList({run + QStringLiteral("-*.rec")}, QDir::Files | QDir::Hidden).isEmpty()) {
             QFile::remove(dir.filePath(lock));
         }

@@ -36,7 +36,8 @@ class RecoveryFolder {
     };
     // Recovery files of copies that no longer run, owned by this user, oldest first.
     std::vector<Found> orphans() const;
-    // Deletes the lock files of copies that are gone and left no recovery file.
+    // Deletes the unfinished writes of copies that are gone, and their lock files when they left
+    // no recovery file.
     void tidy() const;
 
     // Gives up the lock without removing anything, as a crash would.
