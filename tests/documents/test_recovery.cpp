@@ -156,6 +156,9 @@ class RecoveryTest : public QObject {
         } else {
             QCOMPARE(m.files_open(), 0);
             QCOMPARE(left.size(), answer == 1 ? 0 : 2);
+            // Discarded: the gone copy's lock goes with its files.
+            QCOMPARE(QDir(recovery_folder(first)).entryList({"*.lock"}).size(),
+                     answer == 1 ? 0 : 1);
         }
         f.desktop.verify_all_used();
     }
