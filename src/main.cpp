@@ -12,6 +12,7 @@
 #include "platform/qt_desktop.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
     // Before the application object: --help and --version need no display and no lock.
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     if (instance.held()) {
         hand_off.listen(instance.socket_path());
     }
+    // Logout and shut-down end the program without a question and without losing the text.
+    kalvane::TerminationSignals termination;
+    QObject::connect(&termination, &kalvane::TerminationSignals::requested, &frame,
+                     &kalvane::Main::end_session);
     frame.startup(file_names);
     frame.show();
     frame.activateWindow();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,10 +22,12 @@
 #include "builders/builders.h"
 #include "convert/progress_window.h"
 #include "documents/child.h"
+#include "documents/disk_changes.h"
 #include "documents/editing.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/printing.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -64,7 +67,9 @@ Main::Main(Services services)
       printing_(std::make_unique<Printing>(*this)),
       tags_(std::make_unique<TagEngine>(*this)),
       palettes_(std::make_unique<Palettes>(*this, *tags_)),
-      progress_(std::make_unique<Progress>(this)) {
+      progress_(std::make_unique<Progress>(this)),
+      disk_changes_(std::make_unique<DiskChanges>(*this)),
+      recovery_(std::make_unique<Recovery>(*this)) {
     // Pastes and drops into the documents take rich text through the RTF layer.
     set_rich_insert(&rtf_rich_insert());
     setObjectName(QStringLiteral("Main"));
@@ -185,6 +190,7 @@ void Main::startup(const QStringList& args) {
     apply_geometry();
     update_undo_controls();
 
+    recovery_->offer_recovered();
     for (const QString& name : args) {
         open_matching_files(name);
     }
@@ -269,6 +275,9 @@ void Main::frame_activated() {
     picture1_->setFixedHeight(hint.height() + to_px(80, dpi));
     if (started_ && files_open_ == 0 && prefs.newdoc_at_startup) {
         new_document(true);
+    }
+    if (started_) {
+        disk_changes_->check_all();
     }
 }
 
@@ -744,6 +753,39 @@ void Main::file_renamed(const QString& from, const QString& to, Child* document)
     if (changed) {
         update_recent_menu();
     }
+}
+
+void Main::end_session() {
+    if (ending_session_) {
+        return;
+    }
+    ending_session_ = true;
+    if (!busy()) {
+        finish_session();
+        return;
+    }
+    // The operation ends at its next step and leaves its document as it was.
+    progress().request_cancel();
+    auto* wait = new QTimer(this);
+    connect(wait, &QTimer::timeout, this, [this, wait] {
+        if (!busy()) {
+            wait->stop();
+            finish_session();
+        }
+    });
+    wait->start(10);
+}
+
+void Main::finish_session() {
+    recovery_->write_all_now();
+    recovery_->freeze();
+    capture_geometry();
+    write_preferences(store_, prefs);
+    if (!preview_file.isEmpty()) {
+        fs_.remove(preview_file);
+        preview_file.clear();
+    }
+    QCoreApplication::exit(0);
 }
 
 }  // namespace kalvane

@@ -27,6 +27,8 @@ namespace kalvane {
 class Builders;
 class Child;
 class Desktop;
+class DiskChanges;
+class Recovery;
 class Editing;
 class FloatMenu;
 class Palettes;
@@ -159,6 +161,11 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     void palettes_away_for_outside_program() override;
     Progress& progress_window() override { return *progress_; }
     void file_renamed(const QString& from, const QString& to, Child* document) override;
+    // Crash recovery of the documents' unsaved text.
+    Recovery& recovery() { return *recovery_; }
+    // Logout or shut-down (SIGTERM, SIGHUP): cancels a running long operation, writes the
+    // recovery files and the preferences, deletes the preview file and ends, asking nothing.
+    void end_session();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -219,6 +226,11 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     std::unique_ptr<SiteTools> site_tools_;
     // Stores the preferences after each command that changed one.
     std::unique_ptr<PreferenceSaver> saver_;
+    // Files changed by other programs; recovery; the end of a session.
+    void finish_session();
+    std::unique_ptr<DiskChanges> disk_changes_;
+    std::unique_ptr<Recovery> recovery_;
+    bool ending_session_ = false;
 };
 
 }  // namespace kalvane

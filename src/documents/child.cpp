@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "app/main_window.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
 #include "platform/desktop.h"
@@ -41,6 +42,7 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
         });
     }
 
+    main_.recovery().attach(this);
     // Window load.
     main_.child_loaded(this);
     noname = true;
@@ -89,6 +91,7 @@ void Child::closeEvent(QCloseEvent* e) {
     unloaded_ = true;
     suppress_changes = true;
     RTB1->setText(QString());
+    main_.recovery().document_closed(this);
     main_.child_unloaded(this);
     e->accept();
 }
@@ -122,23 +125,24 @@ void Child::activated() {
     on_sel_change();
 }
 
-void Child::keep_mixed_original(const QByteArray& bytes, const QString& text) {
-    mixed_bytes_ = bytes;
-    mixed_text_ = text;
+void Child::keep_original(const QByteArray& bytes, const QString& text) {
+    original_bytes_ = bytes;
+    original_text_ = text;
 }
 
-bool Child::save_to(const QString& path) {
+bool Child::save_to(const QString& path, bool references) {
     const QString text = RTB1->Text();
-    const bool unchanged_mixed = !mixed_bytes_.isNull() && text == mixed_text_;
+    const bool unchanged = !original_bytes_.isNull() && text == original_text_;
     TextFormat format = file_format;
-    const QByteArray bytes = unchanged_mixed ? mixed_bytes_ : encode_text_file(text, &format);
+    const QByteArray bytes =
+        unchanged ? original_bytes_ : encode_text_file(text, &format, references);
     if (!main_.file_system().write_file(path, bytes)) {
         return false;
     }
     file_format = format;
-    if (!unchanged_mixed) {
-        mixed_bytes_.clear();
-        mixed_text_.clear();
+    if (!unchanged) {
+        original_bytes_ = QByteArray();
+        original_text_ = QString();
     }
     return true;
 }

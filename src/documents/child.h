@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "documents/undo_history.h"
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 
 class QLabel;
@@ -37,9 +38,15 @@ class Child : public QWidget {
 
     // Encoding and line-end style of the document's file, kept for saving.
     TextFormat file_format;
-    // A file whose line breaks mix styles is kept as read, so that saving it unchanged writes
-    // it back byte for byte; any edit writes every break in file_format's style.
-    void keep_mixed_original(const QByteArray& bytes, const QString& text);
+    // A file that its format would not write back exactly (mixed line breaks, some declared
+    // charsets) is kept as read, so that saving it unchanged writes it back byte for byte; any
+    // edit writes it in file_format, every break in its style.
+    void keep_original(const QByteArray& bytes, const QString& text);
+    // The file as loaded or last saved, as last seen on frame activation, and as last asked
+    // about; tell changes by other programs apart.
+    FileSystem::FileStamp loaded_stamp;
+    FileSystem::FileStamp seen_stamp;
+    FileSystem::FileStamp asked_stamp;
     UndoHistory undo_store;
     UndoHistory redo_store;
 
@@ -51,8 +58,10 @@ class Child : public QWidget {
     void fit_editor();
     // Activation of this window among the documents.
     void activated();
-    // Writes the editor's text to path in the file's encoding and line-end style.
-    bool save_to(const QString& path);
+    // Writes the editor's text to path in the file's encoding and line-end style; characters the
+    // encoding cannot hold become numeric character references with references, else the
+    // file becomes UTF-8.
+    bool save_to(const QString& path, bool references = false);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -68,8 +77,8 @@ class Child : public QWidget {
     Main& main_;
     EditorBuffer* RTB1;
     QLabel* Label1;
-    QByteArray mixed_bytes_;
-    QString mixed_text_;
+    QByteArray original_bytes_;
+    QString original_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
 };

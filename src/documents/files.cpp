@@ -6,7 +6,9 @@
 #include "app/main_window.h"
 #include "app/startup_logic.h"
 #include "documents/child.h"
+#include "documents/file_loading.h"
 #include "documents/paths.h"
+#include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -67,41 +69,102 @@ void Files::open_document(QString filename) {
     c->pathname = path_of(filename);
     c->noname = false;
 
-    std::optional<DecodedText> decoded;
-    bool mixed = false;
-    QByteArray bytes;
-    if (main_.file_system().is_file(filename)) {
-        if (auto read = main_.file_system().read_file(filename)) {
-            bytes = std::move(*read);
-            decoded = decode_text_file(bytes);
-            mixed = decoded && has_mixed_line_ends(bytes);
-        }
-    }
-    if (!decoded) {
+    LoadedFile loaded = load_document_file(main_.file_system(), filename);
+    if (!loaded.ok) {
         c->datachanged = false;
         c->subwindow()->close();
-        d.message(Message{QStringLiteral("Unable to open ") + filename,
-                          QStringLiteral("File Error"), Icon::Information, Buttons::Ok});
+        d.message(Message{unable_to_open(filename, loaded.reason), QStringLiteral("File Error"),
+                          Icon::Information, Buttons::Ok});
         return;
     }
-    c->file_format = decoded->format;
-    if (mixed) {
-        c->keep_mixed_original(bytes, decoded->text);
+    c->file_format = loaded.decoded.format;
+    if (loaded.decoded.keep_original) {
+        c->keep_original(loaded.original, loaded.decoded.text);
     }
-    c->editor().setText(decoded->text);
+    c->loaded_stamp = loaded.stamp;
+    c->seen_stamp = loaded.stamp;
+    c->editor().setText(loaded.decoded.text);
     c->datachanged = false;
+    main_.recovery().document_clean(c);
     main_.update_labels(true);
     main_.process_recent(filename);
     main_.do_status(true);
+    if (loaded.decoded.invalid_bytes > 0) {
+        d.message(Message{invalid_utf8_notice(filename, loaded.decoded.invalid_bytes,
+                                              loaded.decoded.first_invalid_line),
+                          QStringLiteral("Kalvane"), Icon::Information, Buttons::Ok});
+    }
 }
 
 bool Files::write_or_report(Child& c, const QString& path) {
-    if (c.save_to(path)) {
+    FileSystem& fs = main_.file_system();
+    Desktop& d = main_.desktop();
+    const bool own_file = !c.noname && fs.canonical(path) == fs.canonical(c.filename);
+    if (own_file && fs.stamp(path) != c.loaded_stamp) {
+        const int answer = d.message(
+            Message{QStringLiteral("The file ") + c.filename +
+                        QStringLiteral(
+                            " was changed by another program since it was opened. Overwrite it?"),
+                    QStringLiteral("Kalvane"), Icon::Exclamation, Buttons::YesNo});
+        if (answer != kYes) {
+            return false;
+        }
+    }
+    bool references = false;
+    const QString text = c.editor().Text();
+    if (!can_encode(text, c.file_format)) {
+        const bool html = file_type_of(path) == 1;
+        const int answer = d.message(Message{
+            c.filename + QStringLiteral(" was read as ") + charset_name(c.file_format) +
+                QStringLiteral(", which cannot hold some characters you added. Save it as UTF-8?"),
+            QStringLiteral("Kalvane"), Icon::Question,
+            html ? Buttons::YesNoCancel : Buttons::OkCancel});
+        if (answer == kCancel || (answer != kYes && answer != kOk && answer != kNo)) {
+            return false;
+        }
+        references = answer == kNo;
+        if (!references) {
+            switch_to_utf8(c);
+        }
+    }
+    if (c.save_to(path, references)) {
+        c.loaded_stamp = fs.stamp(path);
+        c.seen_stamp = c.loaded_stamp;
+        main_.recovery().document_clean(&c);
         return true;
     }
-    main_.desktop().message(Message{QStringLiteral("Unable to save ") + path,
-                                    QStringLiteral("File Error"), Icon::Information, Buttons::Ok});
+    if (own_file) {
+        // A write in place that failed put the file back as it was: still the version known.
+        c.loaded_stamp = fs.stamp(path);
+        c.seen_stamp = c.loaded_stamp;
+    }
+    QString text_of = QStringLiteral("Unable to save ") + path;
+    if (!fs.last_write_note().isEmpty()) {
+        text_of += QLatin1Char('\n') + fs.last_write_note();
+    }
+    d.message(Message{text_of, QStringLiteral("File Error"), Icon::Information, Buttons::Ok});
     return false;
+}
+
+void Files::switch_to_utf8(Child& c) {
+    c.file_format.encoding = Encoding::Utf8;
+    c.file_format.bom = false;
+    c.file_format.charset.clear();
+    // The page's own declaration follows, so that browsers read it as it is now written.
+    EditorBuffer& e = c.editor();
+    qsizetype at = -1;
+    const QString declared = declared_charset(e.Text(), &at);
+    if (at < 0) {
+        return;
+    }
+    const int start = e.SelStart();
+    const int length = e.SelLength();
+    const int shift = 5 - int(declared.size());
+    e.setSelStart(int(at));
+    e.setSelLength(int(declared.size()));
+    e.setSelText(QStringLiteral("UTF-8"));
+    e.setSelStart(start > at ? start + shift : start);
+    e.setSelLength(length);
 }
 
 bool Files::do_save() {

@@ -22,6 +22,7 @@ class Files {
   private:
     bool already_open(const QString& filename);
     bool write_or_report(Child& c, const QString& path);
+    void switch_to_utf8(Child& c);
 
     Main& main_;
 };

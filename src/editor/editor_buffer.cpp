@@ -451,7 +451,10 @@ QString EditorBuffer::Text() const {
 void EditorBuffer::setText(const QString& text) {
     Operation op(*this);
     state_->force_change = true;
-    const QString plain = normalized_breaks(text);
+    QString plain = normalized_breaks(text);
+    if (plain.contains(QChar(u'\0'))) {
+        plain.remove(QChar(u'\0'));
+    }
     const QString& old = mirror_->text();
     const qsizetype shorter = std::min(old.size(), plain.size());
     if (shorter >= kPartialFrom) {
@@ -527,7 +530,10 @@ QString EditorBuffer::SelText() const {
 }
 
 void EditorBuffer::setSelText(const QString& text) {
-    const QString insert = normalized_breaks(text);
+    QString insert = normalized_breaks(text);
+    if (insert.contains(QChar(u'\0'))) {
+        insert.remove(QChar(u'\0'));  // no page may hold one (it could not be opened again)
+    }
     apply_edit([&insert](QTextCursor& c) {
         if (c.hasSelection()) {
             c.removeSelectedText();

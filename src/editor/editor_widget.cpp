@@ -145,12 +145,17 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
         return;
     }
     const RichInsert* rich = rich_insert();
+    const int from = textCursor().selectionStart();
     if (rich == nullptr) {
         QPlainTextEdit::insertFromMimeData(source);
+        QTextCursor c = textCursor();
+        remove_nul_characters(c, from, c.position());
+        setTextCursor(c);
         return;
     }
     QTextCursor c = textCursor();
     if (rich->insert(source, c, screen_layout_dpi())) {
+        remove_nul_characters(c, from, c.position());
         setTextCursor(c);
         ensureCursorVisible();
     }

@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
+#include <vector>
 
 namespace kalvane {
 
@@ -31,6 +35,33 @@ QStringList dropped_local_files(const QMimeData* data) {
         paths << url.toLocalFile();
     }
     return paths;
+}
+
+void remove_nul_characters(QTextCursor& cursor, int from, int to) {
+    QTextDocument* doc = cursor.document();
+    if (doc == nullptr || to <= from) {
+        return;
+    }
+    // Paragraph by paragraph over the inserted stretch only: a paste into a large page must
+    // not search the rest of it.
+    std::vector<int> found;
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const QString text = b.text();
+        for (qsizetype i = text.indexOf(QChar(u'\0')); i >= 0;
+             i = text.indexOf(QChar(u'\0'), i + 1)) {
+            const int pos = b.position() + int(i);
+            if (pos >= from && pos < to) {
+                found.push_back(pos);
+            }
+        }
+    }
+    // From the back, so that the positions still to come stay right; cursor follows the
+    // deletions by itself.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        QTextCursor nul(doc);
+        nul.setPosition(*it);
+        nul.deleteChar();
+    }
 }
 
 double screen_layout_dpi() {

@@ -28,6 +28,11 @@ const RichInsert* rich_insert();
 // anything else, remote addresses included, so that such data is inserted as content.
 QStringList dropped_local_files(const QMimeData* data);
 
+// Removes the NUL characters among the document's characters [from, to) of cursor's document:
+// nothing that enters a document may hold one, or the page would be saved as a file that
+// cannot be opened again. The cursor keeps its place relative to the text around it.
+void remove_nul_characters(QTextCursor& cursor, int from, int to);
+
 // The dpi of the editors' layout, for callers that have no EditorBuffer at hand.
 double screen_layout_dpi();
 

@@ -73,6 +73,15 @@ struct LaunchResult {
     QString error;  // the platform's description when not started
 };
 
+// A list for the user to act on with one of several buttons.
+struct ListQuestion {
+    QString title;
+    QString text;
+    QStringList items;
+    QStringList buttons;  // captions; the first is the default
+    QString object_name;  // of the dialog
+};
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -106,6 +115,9 @@ class Desktop {
     virtual QDateTime now() = 0;
     virtual QString short_date(const QDateTime& t) = 0;
     virtual QString short_time(const QDateTime& t) = 0;
+
+    // The index of the button chosen, or -1 when the dialog was closed by its close box.
+    virtual int choose_from_list(const ListQuestion& q) = 0;
 };
 
 }  // namespace kalvane

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 
 namespace kalvane {
 
@@ -66,6 +69,99 @@ QString errno_text(int e) {
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+FileSystem::ReadError read_error_of(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileSystem::ReadError::Missing;
+        case EACCES:
+        case EPERM:
+            return FileSystem::ReadError::PermissionDenied;
+        case EISDIR:
+            return FileSystem::ReadError::Folder;
+        case ENXIO:
+        case ENODEV:
+            return FileSystem::ReadError::NotRegular;
+        default:
+            return FileSystem::ReadError::Failed;
+    }
+}
+
+bool write_all(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t put =
+            ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+// Writes a new file of the user's own (mode 0600) whole, synced to disk when sync is set.
+bool write_whole(const QByteArray& native, const QByteArray& data, bool sync) {
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = write_all(fd, data) && (!sync || ::fsync(fd) == 0);
+    return ::close(fd) == 0 && ok;
+}
+
+bool folder_writable(const QString& file) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+// Gives the freshly made file fd the owner, group, permissions and extended attributes (ACLs
+// among them) of the file old; false when one of them could not be given.
+bool give_identity(int fd, const QByteArray& old, const struct stat& st) {
+    if (fd < 0) {
+        return false;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        return false;
+    }
+    if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        return false;
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+        return false;
+    }
+    ssize_t size = ::listxattr(old.constData(), nullptr, 0);
+    if (size < 0) {
+        return errno == ENOTSUP;
+    }
+    QByteArray names(size, Qt::Uninitialized);
+    size = ::listxattr(old.constData(), names.data(), size_t(names.size()));
+    if (size < 0) {
+        return false;
+    }
+    for (const QByteArray& name : names.left(size).split('\0')) {
+        if (name.isEmpty()) {
+            continue;
+        }
+        const ssize_t length = ::getxattr(old.constData(), name.constData(), nullptr, 0);
+        if (length < 0) {
+            return false;
+        }
+        QByteArray value(length, Qt::Uninitialized);
+        const ssize_t got =
+            ::getxattr(old.constData(), name.constData(), value.data(), size_t(length));
+        if (got < 0 || ::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Created FileSystem::create_new(const QString& path, const QByteArray& data, QString* error) {
@@ -104,6 +200,56 @@ bool FileSystem::is_executable(const QString& path) {
     return is_file(path);
 }
 
+bool make_private_folder(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+FileSystem::ReadResult FileSystem::read_regular(const QString& path, qint64 max_bytes) {
+    ReadResult r;
+    if (!exists(path)) {
+        r.error = ReadError::Missing;
+        return r;
+    }
+    r.size = size(path);
+    if (max_bytes >= 0 && r.size > max_bytes) {
+        r.error = ReadError::TooLarge;
+        return r;
+    }
+    if (auto bytes = read_file(path)) {
+        r.bytes = std::move(*bytes);
+    } else {
+        r.error = ReadError::Failed;
+    }
+    return r;
+}
+
+FileSystem::FileStamp FileSystem::stamp(const QString& path) {
+    FileStamp s;
+    s.exists = exists(path);
+    if (s.exists) {
+        s.size = size(path);
+        s.mtime_ns = modified(path).toMSecsSinceEpoch() * 1'000'000;
+    }
+    return s;
+}
+
+QString FileSystem::state_folder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    }
+    const QString folder = base + QStringLiteral("/Kalvane");
+    return make_private_folder(folder) ? folder : QString();
+}
+
 bool wildcard_match(const QString& name, const QString& pattern) {
     if (plain_wildcard_match(name, pattern))
         return true;
@@ -128,15 +274,11 @@ QStringList LocalFileSystem::list_matching(const QString& folder, const QString&
 }
 
 std::optional<QByteArray> LocalFileSystem::read_file(const QString& path) {
-    if (QFileInfo(path).isDir())
+    ReadResult r = read_regular(path);
+    if (r.error != ReadError::None) {
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    }
+    return std::move(r.bytes);
 }
 
 std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max_bytes) {
@@ -173,27 +315,142 @@ std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64
 }
 
 bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
+    write_note_.clear();
     const QString target = write_target(path);
-    const QFileInfo old(target);
-    if (old.isDir())
-        return false;
-    const bool existed = old.exists();
-    const QFile::Permissions permissions = existed ? old.permissions() : QFile::Permissions();
+    const QByteArray native = QFile::encodeName(target);
+    struct stat st {};
+    const bool existed = ::stat(native.constData(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        return false;  // never write into a folder, a FIFO or a device
+    }
+    if (existed && (st.st_nlink > 1 || !folder_writable(target))) {
+        return write_in_place(target, data);
+    }
 
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return existed && write_in_place(target, data);
+    }
+    if (existed && !give_identity(file.handle(), native, st)) {
+        // The new file could not take the old one's owner or attributes: keep the old file.
+        file.cancelWriting();
+        file.commit();
+        return write_in_place(target, data);
+    }
     if (file.write(data) != data.size()) {
         file.cancelWriting();
         file.commit();
         return false;
     }
-    if (!file.commit())
+    return file.commit();
+}
+
+bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& data) {
+    const QByteArray native = QFile::encodeName(target);
+    ReadResult old = read_regular(target);
+    if (old.error != ReadError::None) {
         return false;
-    // The new file was created fresh; give it back the permissions the old one had.
-    if (existed && QFileInfo(target).permissions() != permissions)
-        QFile::setPermissions(target, permissions);
+    }
+    const QString backups = state_folder();
+    const QString backup =
+        backups.isEmpty()
+            ? QString()
+            : QDir(backups).filePath(
+                  QStringLiteral("backup-%1-%2").arg(::getpid()).arg(QFileInfo(target).fileName()));
+    if (backup.isEmpty() || !write_whole(QFile::encodeName(backup), old.bytes, true)) {
+        write_note_ =
+            QStringLiteral("No backup copy of the file could be made, so it was left as it was.");
+        if (!backup.isEmpty()) {
+            QFile::remove(backup);
+        }
+        return false;
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        QFile::remove(backup);
+        return false;
+    }
+    const bool ok =
+        write_all(fd, data) && ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        const bool restored = write_all(fd, old.bytes) &&
+                              ::ftruncate(fd, off_t(old.bytes.size())) == 0 && ::fsync(fd) == 0;
+        write_note_ = restored ? QStringLiteral("The file was put back as it was.")
+                               : QStringLiteral(
+                                     "The file could not be put back; its old content "
+                                     "is in ") +
+                                     backup + QLatin1Char('.');
+        ::close(fd);
+        if (restored) {
+            QFile::remove(backup);
+        }
+        return false;
+    }
+    ::close(fd);
+    QFile::remove(backup);
     return true;
+}
+
+FileSystem::ReadResult LocalFileSystem::read_regular(const QString& path, qint64 max_bytes) {
+    ReadResult r;
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO without a writer cannot hold the open; no controlling
+    // terminal from a tty.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        r.error = read_error_of(errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = ReadError::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        r.error = ReadError::Folder;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.error = ReadError::NotRegular;
+    } else {
+        r.size = st.st_size;
+        if (max_bytes >= 0 && r.size > max_bytes) {
+            r.error = ReadError::TooLarge;
+        }
+    }
+    if (r.error == ReadError::None) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        r.bytes.reserve(r.size);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                r.error = read_error_of(errno);
+                r.bytes.clear();
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            r.bytes.append(chunk.constData(), got);
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+FileSystem::FileStamp LocalFileSystem::stamp(const QString& path) {
+    FileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return s;
+    }
+    s.exists = true;
+    s.size = st.st_size;
+    s.mtime_ns = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    return s;
 }
 
 bool LocalFileSystem::exists(const QString& path) {

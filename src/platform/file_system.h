@@ -61,6 +61,34 @@ class FileSystem {
     virtual bool same_file(const QString& a, const QString& b);
     // A plain file that may be run as a program.
     virtual bool is_executable(const QString& path);
+    // --- Reading with a reason, file identity, per-user state ---
+    enum class ReadError { None, Missing, PermissionDenied, Folder, NotRegular, TooLarge, Failed };
+    struct ReadResult {
+        QByteArray bytes;
+        ReadError error = ReadError::None;
+        qint64 size = 0;  // of the file, also when it was too large
+    };
+    // Reads a regular file whole. Special files (FIFOs, devices) are refused without waiting on
+    // them; with max_bytes >= 0 a larger file is refused before anything is read.
+    virtual ReadResult read_regular(const QString& path, qint64 max_bytes = -1);
+
+    // What tells a file's version apart: size, modification time and identity.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 mtime_ns = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    virtual FileStamp stamp(const QString& path);
+
+    // Why the last failed write_file failed, for the user ("" when there is nothing to add).
+    virtual QString last_write_note() const { return QString(); }
+
+    // The program's per-user state folder ($XDG_STATE_HOME/Kalvane, by default
+    // ~/.local/state/Kalvane), created with mode 0700; "" when it cannot be made.
+    virtual QString state_folder();
 };
 
 // The real file system.
@@ -86,7 +114,21 @@ class LocalFileSystem : public FileSystem {
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
     bool same_file(const QString& a, const QString& b) override;
     bool is_executable(const QString& path) override;
+
+    ReadResult read_regular(const QString& path, qint64 max_bytes = -1) override;
+    FileStamp stamp(const QString& path) override;
+    QString last_write_note() const override { return write_note_; }
+
+  private:
+    // A file that keeps its identity (hard links, a read-only folder, an owner or attributes a
+    // new file could not get) is rewritten in place after a backup copy.
+    bool write_in_place(const QString& target, const QByteArray& data);
+    QString write_note_;
 };
+
+// Creates folder (and its parents) with mode 0700 when missing; false when it cannot, or when it
+// is not a folder of the user's own.
+bool make_private_folder(const QString& folder);
 
 // Wildcard match of a file name, ignoring case.
 bool wildcard_match(const QString& name, const QString& pattern);

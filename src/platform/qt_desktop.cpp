@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -18,6 +21,9 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/date_time_text.h"
 #include "platform/default_browser.h"
@@ -199,6 +205,38 @@ QWidget* QtDesktop::dialog_parent() const {
             return active;
     }
     return parent_;
+}
+
+int QtDesktop::choose_from_list(const ListQuestion& q) {
+    QDialog dialog(dialog_parent());
+    dialog.setObjectName(q.object_name);
+    dialog.setWindowTitle(q.title);
+    dialog.setAccessibleName(q.title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(q.text, &dialog);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setAccessibleName(q.text);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("List1"));
+    list->setAccessibleName(q.title);
+    list->addItems(q.items);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    layout->addWidget(list);
+    auto* box = new QDialogButtonBox(&dialog);
+    for (int i = 0; i < q.buttons.size(); ++i) {
+        QPushButton* b = box->addButton(q.buttons[i], QDialogButtonBox::ActionRole);
+        b->setObjectName(QString(q.buttons[i]).remove(QLatin1Char('&')));
+        b->setAccessibleName(QString(q.buttons[i]).remove(QLatin1Char('&')));
+        b->setDefault(i == 0);
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, i] { dialog.done(i + 1); });
+    }
+    layout->addWidget(box);
+    // Wide enough for a full path and its time.
+    dialog.resize(std::max(560, dialog.sizeHint().width()), dialog.sizeHint().height());
+    // The close box (and Escape) rejects: 0, which means -1 to the caller.
+    return dialog.exec() - 1;
 }
 
 int QtDesktop::message(const Message& m) {

@@ -46,6 +46,7 @@ class QtDesktop : public Desktop {
     QDateTime now() override;
     QString short_date(const QDateTime& t) override;
     QString short_time(const QDateTime& t) override;
+    int choose_from_list(const ListQuestion& q) override;
 
   private:
     QWidget* dialog_parent() const;

@@ -1,7 +1,12 @@
 #include "platform/text_codec.h"
 
+#include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "platform/charset.h"
 
 namespace kalvane {
 
@@ -17,10 +22,11 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-// Appends the code point of a well-formed UTF-8 sequence, or returns false at the first
-// ill-formed one (overlong forms, surrogates and values above U+10FFFF included).
-bool decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
+// Decodes UTF-8; each byte of an ill-formed sequence (overlong forms, surrogates and values
+// above U+10FFFF included) becomes U+DC00 + the byte. Returns the number of such bytes.
+qsizetype decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
     out->reserve(n);
+    qsizetype invalid = 0;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = p[i];
@@ -29,9 +35,9 @@ bool decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
             ++i;
             continue;
         }
-        int extra;
-        char32_t cp;
-        char32_t min;
+        int extra = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
         if (b >= 0xC2 && b <= 0xDF) {
             extra = 1;
             cp = b & 0x1F;
@@ -44,19 +50,20 @@ bool decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
             extra = 3;
             cp = b & 0x07;
             min = 0x10000;
-        } else {
-            return false;
         }
-        if (n - i <= extra)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
+        bool ok = extra > 0 && n - i > extra;
+        for (int k = 1; ok && k <= extra; ++k) {
             const unsigned char c = p[i + k];
-            if ((c & 0xC0) != 0x80)
-                return false;
+            ok = (c & 0xC0) == 0x80;
             cp = (cp << 6) | (c & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            out->append(QChar(char16_t(kInvalidByteBase + b)));
+            ++invalid;
+            ++i;
+            continue;
+        }
         if (cp >= 0x10000) {
             out->append(QChar(QChar::highSurrogate(cp)));
             out->append(QChar(QChar::lowSurrogate(cp)));
@@ -65,7 +72,7 @@ bool decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
         }
         i += extra + 1;
     }
-    return true;
+    return invalid;
 }
 
 QString decode_cp1252(const unsigned char* p, qsizetype n) {
@@ -89,30 +96,310 @@ int cp1252_byte(char16_t c) {
     return -1;
 }
 
-LineEnd detect_line_end(const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n')
-            return LineEnd::Lf;
-        if (bytes[i] == '\r')
-            return (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? LineEnd::CrLf : LineEnd::Cr;
+// The style most breaks of raw use; a tie goes to the first break's style. Sets *mixed when
+// more than one style occurs.
+LineEnd majority_line_end(const QString& raw, bool* mixed) {
+    qsizetype counts[3] = {0, 0, 0};  // Lf, CrLf, Cr
+    int first = -1;
+    const QChar* p = raw.constData();
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        int style;
+        if (p[i] == u'\n') {
+            style = 0;
+        } else if (p[i] == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n') {
+                style = 1;
+                ++i;
+            } else {
+                style = 2;
+            }
+        } else {
+            continue;
+        }
+        ++counts[style];
+        if (first < 0) {
+            first = style;
+        }
     }
-    return LineEnd::Lf;
+    *mixed = int(counts[0] > 0) + int(counts[1] > 0) + int(counts[2] > 0) > 1;
+    if (first < 0) {
+        return LineEnd::Lf;
+    }
+    int best = first;
+    for (int k = 0; k < 3; ++k) {
+        if (counts[k] > counts[best]) {
+            best = k;
+        }
+    }
+    static constexpr LineEnd kStyles[3] = {LineEnd::Lf, LineEnd::CrLf, LineEnd::Cr};
+    return kStyles[best];
 }
 
 QString with_line_end(const QString& text, LineEnd style) {
-    switch (style) {
-        case LineEnd::Lf:
-            return text;
-        case LineEnd::CrLf: {
-            QString out = text;
-            return out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        }
-        case LineEnd::Cr: {
-            QString out = text;
-            return out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    if (style == LineEnd::Lf || !text.contains(u'\n')) {
+        return text;
+    }
+    if (style == LineEnd::Cr) {
+        QString out = text;
+        return out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    }
+    // Built in one pass: QString::replace with a longer text moves the tail again and again,
+    // seconds on a large page.
+    QString out;
+    out.reserve(text.size() + text.count(u'\n'));
+    qsizetype from = 0;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        out.append(QStringView(text).sliced(from, i - from));
+        out.append(u"\r\n");
+        from = i + 1;
+    }
+    out.append(QStringView(text).sliced(from));
+    return out;
+}
+
+// The characters the editor would take for line breaks, and the lone surrogates that stand in
+// for them.
+constexpr char16_t kSpecials[4] = {0x2028, 0x2029, 0xFDD0, 0xFDD1};
+constexpr char16_t kSpecialBase = 0xDC01;
+
+bool is_special_escape(char16_t c) {
+    return c >= kSpecialBase && c < kSpecialBase + 4;
+}
+
+void escape_specials(QString* text) {
+    const auto is_special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
+    };
+    if (std::none_of(text->cbegin(), text->cend(), is_special)) {
+        return;
+    }
+    for (QChar& c : *text) {
+        for (int k = 0; k < 4; ++k) {
+            if (c.unicode() == kSpecials[k]) {
+                c = QChar(char16_t(kSpecialBase + k));
+            }
         }
     }
-    return text;
+}
+
+QString unescape_specials(const QString& text) {
+    const auto is_escape = [](QChar c) { return is_special_escape(c.unicode()); };
+    if (std::none_of(text.cbegin(), text.cend(), is_escape)) {
+        return text;
+    }
+    QString out = text;
+    for (QChar& c : out) {
+        if (is_special_escape(c.unicode())) {
+            c = QChar(kSpecials[c.unicode() - kSpecialBase]);
+        }
+    }
+    return out;
+}
+
+bool is_invalid_byte(char16_t c) {
+    return c >= kInvalidByteBase + 0x80 && c <= kInvalidByteBase + 0xFF;
+}
+
+QString decode_utf16(const unsigned char* p, qsizetype n, bool big_endian, bool* exact) {
+    QString out(n / 2, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+        d[i / 2] = QChar(char16_t(big_endian ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i])));
+    }
+    if (n % 2 != 0) {
+        out.append(QChar(QChar::ReplacementCharacter));
+        *exact = false;
+    }
+    return out;
+}
+
+QString decode_utf32(const unsigned char* p, qsizetype n, bool big_endian, bool* exact) {
+    QString out;
+    out.reserve(n / 4);
+    for (qsizetype i = 0; i + 3 < n; i += 4) {
+        const char32_t cp = big_endian ? char32_t(p[i]) << 24 | char32_t(p[i + 1]) << 16 |
+                                             char32_t(p[i + 2]) << 8 | p[i + 3]
+                                       : char32_t(p[i + 3]) << 24 | char32_t(p[i + 2]) << 16 |
+                                             char32_t(p[i + 1]) << 8 | p[i];
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.append(QChar(QChar::ReplacementCharacter));
+            *exact = false;
+        } else if (cp >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(cp)));
+            out.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            out.append(QChar(char16_t(cp)));
+        }
+    }
+    if (n % 4 != 0) {
+        out.append(QChar(QChar::ReplacementCharacter));
+        *exact = false;
+    }
+    return out;
+}
+
+bool names_utf8(const QString& name) {
+    const QString n = name.toLower();
+    return n == u"utf-8" || n == u"utf8" || n == u"unicode-1-1-utf-8";
+}
+
+// Names that mean the Latin-1 family, which pages read as Windows-1252.
+bool names_latin1(const QString& name) {
+    static const char* const kNames[] = {
+        "windows-1252", "cp1252",         "x-cp1252", "iso-8859-1", "iso8859-1",      "iso_8859-1",
+        "latin1",       "latin-1",        "l1",       "iso-ir-100", "csisolatin1",    "us-ascii",
+        "ascii",        "ansi_x3.4-1968", "cp819",    "ibm819",     "iso_8859-1:1987"};
+    const QString n = name.toLower();
+    for (const char* k : kNames) {
+        if (n == QLatin1String(k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int count_lines_before(const QString& text, qsizetype at) {
+    int line = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && !(i + 1 < at && text[i + 1] == u'\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+void append_reference(QByteArray* out, char32_t cp) {
+    out->append("&#");
+    out->append(QByteArray::number(uint(cp)));
+    out->append(';');
+}
+
+// UTF-8 of text, lone surrogates for invalid bytes written back as those bytes.
+QByteArray encode_utf8(const QString& text) {
+    if (text.isValidUtf16()) {
+        return text.toUtf8();
+    }
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 4);
+    const qsizetype n = text.size();
+    qsizetype run = 0;  // start of the stretch not yet written
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (!QChar::isSurrogate(c)) {
+            continue;
+        }
+        out.append(QStringView(text).sliced(run, i - run).toUtf8());
+        if (is_invalid_byte(c)) {
+            out.append(char(c - kInvalidByteBase));
+        } else {
+            out.append("\xEF\xBF\xBD");  // no character to write for it
+        }
+        run = i + 1;
+    }
+    out.append(QStringView(text).sliced(run).toUtf8());
+    return out;
+}
+
+QByteArray encode_utf16(const QString& text, bool big_endian) {
+    QByteArray out;
+    out.reserve(2 + text.size() * 2);
+    out.append(big_endian ? "\xFE\xFF" : "\xFF\xFE", 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char hi = char(u >> 8);
+        const char lo = char(u & 0xFF);
+        out.append(big_endian ? hi : lo);
+        out.append(big_endian ? lo : hi);
+    }
+    return out;
+}
+
+QByteArray encode_utf32(const QString& text, bool big_endian) {
+    QByteArray out;
+    out.reserve(4 + text.size() * 4);
+    out.append(big_endian ? QByteArray("\0\0\xFE\xFF", 4) : QByteArray("\xFF\xFE\0\0", 4));
+    const QList<uint> cps = text.toUcs4();
+    for (const uint cp : cps) {
+        const char b[4] = {char(cp >> 24), char(cp >> 16), char(cp >> 8), char(cp)};
+        for (int k = 0; k < 4; ++k) {
+            out.append(big_endian ? b[k] : b[3 - k]);
+        }
+    }
+    return out;
+}
+
+// nullopt when some character has no byte in Windows-1252 and references is false.
+std::optional<QByteArray> encode_cp1252(const QString& text, bool references) {
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int b = is_invalid_byte(c) ? int(c - kInvalidByteBase) : cp1252_byte(c);
+        if (b >= 0) {
+            out.append(char(b));
+            continue;
+        }
+        if (!references) {
+            return std::nullopt;
+        }
+        char32_t cp = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            ++i;
+        }
+        append_reference(&out, cp);
+    }
+    return out;
+}
+
+std::optional<QByteArray> encode_declared(const QString& text, const Charset& cs, bool references) {
+    if (auto whole = cs.encode(text)) {
+        return whole;
+    }
+    if (!references) {
+        return std::nullopt;
+    }
+    // Character by character, with the characters that can be held written in runs.
+    QByteArray out;
+    QHash<char32_t, bool> holds;
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > run) {
+            out.append(cs.encode(QStringView(text).sliced(run, end - run)).value_or(QByteArray()));
+        }
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = text[i].unicode();
+        qsizetype len = 1;
+        char32_t cp = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            len = 2;
+        }
+        if (cp >= 0x80) {
+            auto it = holds.find(cp);
+            if (it == holds.end()) {
+                it = holds.insert(cp, cs.encode(QStringView(text).sliced(i, len)).has_value());
+            }
+            if (!*it) {
+                flush(i);
+                append_reference(&out, cp);
+                run = i + len;
+            }
+        }
+        i += len;
+    }
+    flush(n);
+    return out;
 }
 
 }  // namespace
@@ -135,58 +422,188 @@ QString normalize_line_breaks(const QString& text) {
     return out;
 }
 
-std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
-    if (bytes.contains('\0'))
-        return std::nullopt;
-
-    DecodedText result;
-    result.format.line_end = detect_line_end(bytes);
-
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype n = bytes.size();
-    const bool bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
-
-    QString text;
-    if (decode_utf8(bom ? p + 3 : p, bom ? n - 3 : n, &text)) {
-        result.format.encoding = Encoding::Utf8;
-        result.format.bom = bom;
-    } else {
-        // Not UTF-8: the three mark bytes, if any, are ordinary characters of the text.
-        text = decode_cp1252(p, n);
-        result.format.encoding = Encoding::Windows1252;
-        result.format.bom = false;
+QString declared_charset(QStringView text, qsizetype* at) {
+    if (at != nullptr) {
+        *at = -1;
     }
-    result.text = normalize_line_breaks(text);
+    const QStringView head = text.first(std::min<qsizetype>(text.size(), 1024));
+    const auto name_char = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-' || c == u'_' || c == u'.' || c == u':';
+    };
+    qsizetype i = 0;
+    while ((i = head.indexOf(u"<meta", i, Qt::CaseInsensitive)) >= 0) {
+        qsizetype end = head.indexOf(u'>', i);
+        if (end < 0) {
+            end = head.size();
+        }
+        qsizetype c = i;
+        while ((c = head.indexOf(u"charset", c, Qt::CaseInsensitive)) >= 0 && c < end) {
+            qsizetype j = c + 7;
+            while (j < end && head[j].isSpace()) {
+                ++j;
+            }
+            if (j < end && head[j] == u'=') {
+                ++j;
+                while (j < end && (head[j].isSpace() || head[j] == u'"' || head[j] == u'\'')) {
+                    ++j;
+                }
+                const qsizetype start = j;
+                while (j < end && name_char(head[j])) {
+                    ++j;
+                }
+                if (j > start) {
+                    if (at != nullptr) {
+                        *at = start;
+                    }
+                    return head.sliced(start, j - start).toString();
+                }
+            }
+            c += 7;
+        }
+        i = end;
+    }
+    return QString();
+}
+
+QString charset_name(const TextFormat& format) {
+    switch (format.encoding) {
+        case Encoding::Utf8:
+            return QStringLiteral("UTF-8");
+        case Encoding::Windows1252:
+            return format.charset.isEmpty() ? QStringLiteral("Windows-1252") : format.charset;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            return QStringLiteral("UTF-16");
+        case Encoding::Utf32Le:
+        case Encoding::Utf32Be:
+            return QStringLiteral("UTF-32");
+        case Encoding::Declared:
+            return format.charset;
+    }
+    return QString();
+}
+
+std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
+    DecodedText result;
+    TextFormat& f = result.format;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool exact = true;
+    QString raw;
+
+    if (n >= 4 && p[0] == 0xFF && p[1] == 0xFE && p[2] == 0 && p[3] == 0) {
+        f.encoding = Encoding::Utf32Le;
+        raw = decode_utf32(p + 4, n - 4, false, &exact);
+    } else if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF) {
+        f.encoding = Encoding::Utf32Be;
+        raw = decode_utf32(p + 4, n - 4, true, &exact);
+    } else if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        f.encoding = Encoding::Utf16Le;
+        raw = decode_utf16(p + 2, n - 2, false, &exact);
+    } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        f.encoding = Encoding::Utf16Be;
+        raw = decode_utf16(p + 2, n - 2, true, &exact);
+    } else if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        f.encoding = Encoding::Utf8;
+        f.bom = true;
+        result.invalid_bytes = decode_utf8(p + 3, n - 3, &raw);
+    } else {
+        result.invalid_bytes = decode_utf8(p, n, &raw);
+        if (result.invalid_bytes > 0) {
+            const QString declared = declared_charset(
+                QString::fromLatin1(bytes.constData(), std::min<qsizetype>(n, 1024)));
+            std::unique_ptr<Charset> cs;
+            if (!declared.isEmpty() && names_utf8(declared)) {
+                // Declared as UTF-8: stays UTF-8 with its invalid bytes kept.
+            } else if (!declared.isEmpty() && names_latin1(declared)) {
+                f.encoding = Encoding::Windows1252;
+                f.charset = declared;
+            } else if (!declared.isEmpty() && (cs = Charset::find(declared))) {
+                f.encoding = Encoding::Declared;
+                f.charset = declared;
+                raw = cs->decode(QByteArrayView(bytes));
+                exact = false;
+            } else if (result.invalid_bytes * 1000 >= n) {
+                f.encoding = Encoding::Windows1252;
+            }
+            if (f.encoding != Encoding::Utf8) {
+                result.invalid_bytes = 0;
+                if (f.encoding == Encoding::Windows1252) {
+                    raw = decode_cp1252(p, n);
+                }
+            }
+        }
+    }
+    if (raw.contains(QChar(u'\0'))) {
+        return std::nullopt;
+    }
+    if (result.invalid_bytes > 0) {
+        const auto first = std::find_if(raw.cbegin(), raw.cend(),
+                                        [](QChar c) { return is_invalid_byte(c.unicode()); });
+        result.first_invalid_line = count_lines_before(raw, first - raw.cbegin());
+    }
+    bool mixed = false;
+    f.line_end = majority_line_end(raw, &mixed);
+    result.keep_original = mixed || !exact;
+    result.text = normalize_line_breaks(raw);
+    raw = QString();
+    escape_specials(&result.text);
     return result;
 }
 
-QByteArray encode_text_file(const QString& text, TextFormat* format) {
+bool can_encode(const QString& text, const TextFormat& format) {
+    switch (format.encoding) {
+        case Encoding::Windows1252:
+            return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return is_invalid_byte(c.unicode()) || cp1252_byte(c.unicode()) >= 0;
+            });
+        case Encoding::Declared: {
+            const auto cs = Charset::find(format.charset);
+            return cs != nullptr && cs->encode(unescape_specials(text)).has_value();
+        }
+        default:
+            return true;
+    }
+}
+
+QByteArray encode_text_file(const QString& text, TextFormat* format, bool references) {
     TextFormat local;
     if (format == nullptr)
         format = &local;
     const QString styled = with_line_end(text, format->line_end);
 
-    if (format->encoding == Encoding::Windows1252) {
-        QByteArray out(styled.size(), Qt::Uninitialized);
-        bool ok = true;
-        for (qsizetype i = 0; i < styled.size(); ++i) {
-            const int b = cp1252_byte(styled[i].unicode());
-            if (b < 0) {
-                ok = false;
-                break;
+    switch (format->encoding) {
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            return encode_utf16(unescape_specials(styled), format->encoding == Encoding::Utf16Be);
+        case Encoding::Utf32Le:
+        case Encoding::Utf32Be:
+            return encode_utf32(unescape_specials(styled), format->encoding == Encoding::Utf32Be);
+        case Encoding::Windows1252:
+            if (auto out = encode_cp1252(unescape_specials(styled), references)) {
+                return *out;
             }
-            out[i] = char(b);
-        }
-        if (ok)
-            return out;
+            break;
+        case Encoding::Declared:
+            if (const auto cs = Charset::find(format->charset)) {
+                if (auto out = encode_declared(unescape_specials(styled), *cs, references)) {
+                    return *out;
+                }
+            }
+            break;
+        case Encoding::Utf8:
+            break;
+    }
+    if (format->encoding != Encoding::Utf8) {
         format->encoding = Encoding::Utf8;
         format->bom = false;
+        format->charset.clear();
     }
-
     QByteArray out;
     if (format->bom)
         out.append("\xEF\xBB\xBF", 3);
-    out.append(styled.toUtf8());
+    out.append(encode_utf8(unescape_specials(styled)));
     return out;
 }
 

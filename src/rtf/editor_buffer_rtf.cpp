@@ -3,13 +3,18 @@
 #include <QTextCursor>
 
 #include "editor/editor_buffer.h"
+#include "editor/rich_insert.h"
 #include "rtf/rtf_codec.h"
 
 namespace kalvane {
 
 void EditorBuffer::setSelRTF(const QByteArray& rtf) {
     const double dpi = dpi_;
-    apply_edit([&rtf, dpi](QTextCursor& c) { rtf_insert(rtf, c, dpi); });
+    apply_edit([&rtf, dpi](QTextCursor& c) {
+        const int from = c.selectionStart();
+        rtf_insert(rtf, c, dpi);
+        remove_nul_characters(c, from, c.position());
+    });
 }
 
 QByteArray EditorBuffer::TextRTF() const {

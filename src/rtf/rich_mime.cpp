@@ -197,7 +197,9 @@ std::optional<DroppedContent> read_dropped_file(const QByteArray& bytes) {
 
 void insert_dropped_content(const DroppedContent& content, QTextCursor& cursor, double dpi) {
     if (content.kind == DroppedContent::Kind::Rtf) {
+        const int from = cursor.selectionStart();
         rtf_insert(content.rtf, cursor, dpi);
+        remove_nul_characters(cursor, from, cursor.position());
         return;
     }
     cursor.beginEditBlock();

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -44,8 +46,13 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(m.files_open(), 1);
         QVERIFY(!f.current()->datachanged);
         QCOMPARE(f.caption(), f.path("page.htm"));
+        // Deleted by another program meanwhile: the save asks first, then writes it anew.
         QFile::remove(f.path("page.htm"));
+        f.desktop.answer_message(kYes);
         QVERIFY(m.do_save());
+        QCOMPARE(f.desktop.messages.back().text,
+                 "The file " + f.path("page.htm") +
+                     " was changed by another program since it was opened. Overwrite it?");
         QCOMPARE(f.read("page.htm"), bytes);
     }
 
@@ -84,26 +91,49 @@ class DocumentFilesTest : public QObject {
     }
 
     void open_failures_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("create");
-        QTest::newRow("missing file") << QByteArray() << false;
-        QTest::newRow("NUL bytes") << QByteArray("ab\0cd", 5) << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "missing" << QByteArray() << "The file does not exist.";
+        QTest::newRow("NUL bytes")
+            << "file" << QByteArray("ab\0cd", 5) << "It holds NUL characters.";
+        QTest::newRow("NUL in UTF-16") << "file"
+                                       << QByteArray(
+                                              "\xFF\xFE"
+                                              "a\0\0\0",
+                                              6)
+                                       << "It holds NUL characters.";
+        QTest::newRow("folder") << "folder" << QByteArray() << "It is a folder.";
+        QTest::newRow("fifo") << "fifo" << QByteArray() << "It is not a regular file.";
+        QTest::newRow("unreadable") << "denied" << QByteArray("x") << "Permission denied.";
     }
     void open_failures() {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, create);
+        QFETCH(QString, reason);
         MainFixture f;
         no_startup_document(f);
         Main& m = f.start();
-        if (create) {
+        if (kind == "file" || kind == "denied") {
             f.write("bad.htm", bytes);
+        } else if (kind == "folder") {
+            QVERIFY(QDir(f.dir.path()).mkdir("bad.htm"));
+        } else if (kind == "fifo") {
+            // Without a writer, a plain read would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(f.path("bad.htm")).constData(), 0600), 0);
+        }
+        if (kind == "denied") {
+            QFile::setPermissions(f.path("bad.htm"), QFile::WriteOwner);
+            if (QFile(f.path("bad.htm")).open(QIODevice::ReadOnly)) {
+                QSKIP("permissions do not bind this user (running as root)");
+            }
         }
         f.desktop.answer_message(kOk);
         m.open_document(f.path("bad.htm"));
         QCOMPARE(m.files_open(), 0);
         QCOMPARE(f.desktop.messages.size(), size_t(1));
         const Message& msg = f.desktop.messages[0];
-        QCOMPARE(msg.text, "Unable to open " + f.path("bad.htm"));
+        QCOMPARE(msg.text, "Unable to open " + f.path("bad.htm") + "\n" + reason);
         QCOMPARE(msg.title, QStringLiteral("File Error"));
         QCOMPARE(msg.icon, Icon::Information);
         QCOMPARE(msg.buttons, Buttons::Ok);
@@ -202,6 +232,7 @@ class DocumentFilesTest : public QObject {
         // A folder now stands where the file was: no user, root included, can write it.
         QFile::remove(f.path("a.htm"));
         QVERIFY(QDir(f.dir.path()).mkdir("a.htm"));
+        f.desktop.answer_message(kYes);  // changed by another program: overwrite; asked once
         f.desktop.answer_message(kOk);
         QVERIFY(!m.do_save());
         QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm"));

@@ -1,5 +1,9 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <QProcess>
 #include <QtTest>
 #include <csignal>
 
@@ -35,7 +39,13 @@ class TestFileSystem : public QObject {
     void write_replaces_content();
     void write_keeps_permissions();
     void write_goes_through_symbolic_link();
-    void failed_write_in_read_only_folder_keeps_old_file();
+    void initTestCase();
+    void write_in_read_only_folder_goes_in_place();
+    void write_keeps_identity_data();
+    void write_keeps_identity();
+    void failed_in_place_write_puts_the_backup_back();
+    void read_reasons_data();
+    void read_reasons();
     void failed_write_part_way_keeps_old_file();
     void copy_and_rename();
     void copy_file_keeps_the_time_and_fails_safely();
@@ -187,24 +197,213 @@ void TestFileSystem::write_goes_through_symbolic_link() {
              QStringList{"link.htm"});
 }
 
-void TestFileSystem::failed_write_in_read_only_folder_keeps_old_file() {
+void TestFileSystem::initTestCase() {
+    // Backup copies go to the state folder; keep them out of the real one.
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+}
+
+namespace {
+
+// Makes folder refuse new entries, for root too where the file system allows it.
+bool lock_folder(const QString& folder, bool lock) {
+    if (::geteuid() == 0) {
+        return QProcess::execute("chattr", {lock ? "+i" : "-i", folder}) == 0;
+    }
+    return QFile::setPermissions(folder,
+                                 lock ? QFile::ReadOwner | QFile::ExeOwner
+                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+ino_t inode_of(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A POSIX access ACL granting user 4242 read access: version 2, then (tag, perm, id) entries.
+QByteArray acl_with_extra_user() {
+    QByteArray acl;
+    const auto u32 = [&acl](quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            acl.append(char(v >> (8 * k)));
+    };
+    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(char(tag & 0xFF)).append(char(tag >> 8));
+        acl.append(char(perm & 0xFF)).append(char(perm >> 8));
+        u32(id);
+    };
+    u32(2);
+    entry(0x01, 6, 0xFFFFFFFF);  // owner rw
+    entry(0x02, 4, 4242);        // user 4242 r
+    entry(0x04, 4, 0xFFFFFFFF);  // group r
+    entry(0x10, 4, 0xFFFFFFFF);  // mask r
+    entry(0x20, 0, 0xFFFFFFFF);  // others none
+    return acl;
+}
+
+}  // namespace
+
+void TestFileSystem::write_in_read_only_folder_goes_in_place() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("ro");
+    QVERIFY(QDir(dir.path()).mkdir("ro"));
+    const QString path = folder + "/page.htm";
+    put(path, "old content");
+    const ino_t inode = inode_of(path);
+    if (!lock_folder(folder, true)) {
+        QSKIP("cannot make a folder read-only here");
+    }
+    LocalFileSystem fs;
+    const bool written = fs.write_file(path, "new content, longer than before");
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    lock_folder(folder, false);
+    QVERIFY(written);
+    QCOMPARE(get(path), QByteArray("new content, longer than before"));
+    QCOMPARE(inode_of(path), inode);
+    QCOMPARE(left, QStringList{"page.htm"});
+    // The backup copy in the state folder is gone again.
+    QCOMPARE(QDir(fs.state_folder()).entryList(QDir::Files), QStringList());
+}
+
+void TestFileSystem::write_keeps_identity_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("hard links") << "links";
+    QTest::newRow("owner and group") << "owner";
+    QTest::newRow("extended attribute") << "xattr";
+    QTest::newRow("access control list") << "acl";
+}
+
+void TestFileSystem::write_keeps_identity() {
+    QFETCH(QString, what);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("page.htm");
-    put(path, "old content");
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const bool folder_still_writable = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
-    if (folder_still_writable) {
-        QFile::remove(dir.filePath("probe"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSKIP("permissions do not bind this user (running as root)");
+    put(path, "old");
+    const QByteArray native = QFile::encodeName(path);
+    if (what == "links") {
+        QCOMPARE(
+            ::link(native.constData(), QFile::encodeName(dir.filePath("other.htm")).constData()),
+            0);
+    } else if (what == "owner") {
+        if (::geteuid() != 0) {
+            QSKIP("only root may give a file to another user");
+        }
+        QCOMPARE(::chown(native.constData(), 4242, 4343), 0);
+    } else if (what == "xattr") {
+        if (::setxattr(native.constData(), "user.origin", "cam", 3, 0) != 0) {
+            QSKIP("no user attributes on this file system");
+        }
+    } else {
+        const QByteArray acl = acl_with_extra_user();
+        if (::setxattr(native.constData(), "system.posix_acl_access", acl.constData(),
+                       size_t(acl.size()), 0) != 0) {
+            QSKIP("no ACLs on this file system");
+        }
     }
+    struct stat before {};
+    QCOMPARE(::stat(native.constData(), &before), 0);
 
     LocalFileSystem fs;
-    const bool written = fs.write_file(path, "new content");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(fs.write_file(path, "new text"));
+    QCOMPARE(get(path), QByteArray("new text"));
+    struct stat after {};
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (what == "links") {
+        QCOMPARE(get(dir.filePath("other.htm")), QByteArray("new text"));
+        QCOMPARE(after.st_ino, before.st_ino);
+    } else if (what == "xattr") {
+        char value[8] = {};
+        QCOMPARE(::getxattr(native.constData(), "user.origin", value, sizeof value), ssize_t(3));
+        QCOMPARE(QByteArray(value, 3), QByteArray("cam"));
+    } else if (what == "acl") {
+        QByteArray value(256, '\0');
+        const ssize_t n =
+            ::getxattr(native.constData(), "system.posix_acl_access", value.data(), 256);
+        QVERIFY(n > 0);
+        QCOMPARE(value.left(n), acl_with_extra_user());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             what == "links" ? 2 : 1);
+}
+
+// A write in place that fails part way puts the old content back from its backup copy.
+void TestFileSystem::failed_in_place_write_puts_the_backup_back() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("page.htm");
+    const QByteArray old_content(1000, 'o');
+    put(path, old_content);
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath("twin.htm")).constData()),
+             0);
+
+    rlimit old_limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    LocalFileSystem fs;
+    const bool written = fs.write_file(path, QByteArray(100000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
     QVERIFY(!written);
-    QCOMPARE(get(path), QByteArray("old content"));
+    QCOMPARE(get(path), old_content);
+    QCOMPARE(get(dir.filePath("twin.htm")), old_content);
+    QCOMPARE(fs.last_write_note(), QStringLiteral("The file was put back as it was."));
+    QCOMPARE(QDir(fs.state_folder()).entryList(QDir::Files), QStringList());
+}
+
+void TestFileSystem::read_reasons_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << "missing" << int(FileSystem::ReadError::Missing);
+    QTest::newRow("folder") << "folder" << int(FileSystem::ReadError::Folder);
+    QTest::newRow("fifo without writer") << "fifo" << int(FileSystem::ReadError::NotRegular);
+    QTest::newRow("device") << "device" << int(FileSystem::ReadError::NotRegular);
+    QTest::newRow("too large") << "large" << int(FileSystem::ReadError::TooLarge);
+    QTest::newRow("no permission") << "denied" << int(FileSystem::ReadError::PermissionDenied);
+    QTest::newRow("regular") << "regular" << int(FileSystem::ReadError::None);
+}
+
+void TestFileSystem::read_reasons() {
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath("f");
+    qint64 limit = -1;
+    if (kind == "folder") {
+        path = dir.path();
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "large") {
+        put(path, "12345");
+        limit = 4;
+    } else if (kind == "denied") {
+        if (::geteuid() == 0) {
+            QSKIP("permissions do not bind root");
+        }
+        put(path, "x");
+        QFile::setPermissions(path, QFile::WriteOwner);
+    } else if (kind == "regular") {
+        put(path, "12345");
+        limit = 5;
+    }
+    LocalFileSystem fs;
+    const FileSystem::ReadResult r = fs.read_regular(path, limit);
+    QCOMPARE(int(r.error), error);
+    QCOMPARE(r.bytes, kind == "regular" ? QByteArray("12345") : QByteArray());
+    // The plain read refuses the same files.
+    QCOMPARE(fs.read_file(path).has_value(),
+             error == int(FileSystem::ReadError::None) || kind == "large");
 }
 
 // A write that fails after it has begun (here: the process may not write files that big)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -59,6 +60,8 @@ void answer_box_later(const QString& caption, BoxSeen* seen, std::function<void(
 class TestQtDesktop : public QObject {
     Q_OBJECT
   private slots:
+    void list_dialog_data();
+    void list_dialog();
     void name_filters_data();
     void name_filters();
     void message_box_data();
@@ -282,6 +285,50 @@ void TestQtDesktop::real_desktop_writes_seconds() {
              QStringLiteral("10:05:00 PM"));
 }
 
+void TestQtDesktop::list_dialog_data() {
+    QTest::addColumn<QString>("press");  // a button's caption, "close" for the close box
+    QTest::addColumn<int>("answer");
+    QTest::newRow("first button") << "Recover" << 0;
+    QTest::newRow("second button") << "Discard" << 1;
+    QTest::newRow("close box") << "close" << -1;
+    QTest::newRow("escape") << "escape" << -1;
+}
+
+void TestQtDesktop::list_dialog() {
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QtDesktop desktop;
+    ListQuestion q{QStringLiteral("Recover Documents"),
+                   QStringLiteral("Recover them?"),
+                   {QStringLiteral("/a.htm"), QStringLiteral("document2")},
+                   {QStringLiteral("&Recover"), QStringLiteral("&Discard")},
+                   QStringLiteral("RecoveryDialog")};
+    QStringList items;
+    QString accessible;
+    std::function<void()> act;
+    act = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || !w->isVisible()) {
+            QTimer::singleShot(0, act);
+            return;
+        }
+        accessible = w->objectName() + "|" + w->accessibleName() + "|" + w->windowTitle();
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; list && i < list->count(); ++i)
+            items << list->item(i)->text();
+        if (press == "close")
+            w->close();
+        else if (press == "escape")
+            QTest::keyClick(w, Qt::Key_Escape);
+        else if (auto* b = w->findChild<QPushButton*>(press))
+            b->click();
+    };
+    QTimer::singleShot(0, act);
+    QCOMPARE(desktop.choose_from_list(q), answer);
+    QCOMPARE(accessible, QStringLiteral("RecoveryDialog|Recover Documents|Recover Documents"));
+    QCOMPARE(items, q.items);
+}
+
 int main(int argc, char** argv) {
     // The system locale the date and time tests expect; read when first used.
     qputenv("LC_ALL", "en_US.UTF-8");
@@ -290,4 +337,5 @@ int main(int argc, char** argv) {
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "test_qt_desktop.moc"

@@ -31,6 +31,14 @@ class TestTextCodec : public QObject {
     void encodes();
     void normalizes_data();
     void normalizes();
+    void declared_charsets_data();
+    void declared_charsets();
+    void invalid_bytes_are_counted();
+    void stray_cr_does_not_decide_the_style();
+    void single_byte_charsets_that_cannot_hold_data();
+    void single_byte_charsets_that_cannot_hold();
+    void finds_declarations_data();
+    void finds_declarations();
 };
 
 void TestTextCodec::decodes_data() {
@@ -73,10 +81,36 @@ void TestTextCodec::decodes_data() {
     QTest::newRow("encoded surrogate falls to 1252")
         << QByteArray("\xED\xA0\x80") << (QString(QChar(0xED)) + QChar(0xA0) + QChar(0x20AC))
         << fmt(W, false, LineEnd::Lf);
-    QTest::newRow("mark then invalid utf-8: the mark is text")
-        << QByteArray("\xEF\xBB\xBF\xE9")
-        << (QString(QChar(0xEF)) + QChar(0xBB) + QChar(0xBF) + QChar(0xE9))
-        << fmt(W, false, LineEnd::Lf);
+    QTest::newRow("mark then invalid utf-8: the mark decides")
+        << QByteArray("\xEF\xBB\xBF\xE9") << QString(QChar(0xDCE9)) << fmt(U, true, LineEnd::Lf);
+    QTest::newRow("one stray byte in long utf-8 text")
+        << (QByteArray("Gr\xC3\xBC\xC3\x9F"
+                       "e ") +
+            QByteArray(2000, 'x') + "\xE9")
+        << (QString::fromUtf8("Grüße ") + QString(2000, u'x') + QChar(0xDCE9))
+        << fmt(U, false, LineEnd::Lf);
+    QTest::newRow("utf-16 little-endian")
+        << QByteArray("\xFF\xFE<\0\xE9\0\r\0\n\0", 10) << QString::fromUtf8("<é\n")
+        << fmt(Encoding::Utf16Le, false, LineEnd::CrLf);
+    QTest::newRow("utf-16 big-endian with a pair") << QByteArray("\xFE\xFF\xD8\x3D\xDE\x00\0a", 8)
+                                                   << QString::fromUtf8(
+                                                          "\xF0\x9F\x98\x80"
+                                                          "a")
+                                                   << fmt(Encoding::Utf16Be, false, LineEnd::Lf);
+    QTest::newRow("utf-32 little-endian")
+        << QByteArray("\xFF\xFE\0\0a\0\0\0\x00\xF6\x01\0", 12)
+        << QString::fromUtf8("a\xF0\x9F\x98\x80") << fmt(Encoding::Utf32Le, false, LineEnd::Lf);
+    QTest::newRow("utf-32 big-endian") << QByteArray("\0\0\xFE\xFF\0\0\0\n", 8) << QString("\n")
+                                       << fmt(Encoding::Utf32Be, false, LineEnd::Lf);
+    QTest::newRow("line and paragraph separators and frame marks survive")
+        << QByteArray(
+               "a\xE2\x80\xA8"
+               "b\xE2\x80\xA9"
+               "c\xEF\xB7\x90"
+               "d\xEF\xB7\x91")
+        << (QString("a") + QChar(0xDC01) + "b" + QChar(0xDC02) + "c" + QChar(0xDC03) + "d" +
+            QChar(0xDC04))
+        << fmt(U, false, LineEnd::Lf);
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QString("a\nb\n")
                           << fmt(U, false, LineEnd::CrLf);
     QTest::newRow("lf") << QByteArray("a\nb") << QString("a\nb") << fmt(U, false, LineEnd::Lf);
@@ -85,10 +119,8 @@ void TestTextCodec::decodes_data() {
         << QByteArray("\r\n\r\nx") << QString("\n\nx") << fmt(U, false, LineEnd::CrLf);
     QTest::newRow("trailing cr alone")
         << QByteArray("a\r") << QString("a\n") << fmt(U, false, LineEnd::Cr);
-    QTest::newRow("1252 with crlf and mark")
-        << QByteArray("\xEF\xBB\xBF\xE9\r\n")
-        << (QString(QChar(0xEF)) + QChar(0xBB) + QChar(0xBF) + QChar(0xE9) + "\n")
-        << fmt(W, false, LineEnd::CrLf);
+    QTest::newRow("1252 with crlf")
+        << QByteArray("\xE9\r\n") << QString::fromUtf8("é\n") << fmt(W, false, LineEnd::CrLf);
 }
 
 void TestTextCodec::decodes() {
@@ -119,17 +151,23 @@ void TestTextCodec::mixed_breaks_data() {
                                 << QByteArray("a\rb\rc");
     QTest::newRow("crlf then cr") << QByteArray("a\r\nb\rc") << int(LineEnd::CrLf)
                                   << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("one cr then two lf")
+        << QByteArray("a\rb\nc\n") << int(LineEnd::Lf) << QByteArray("a\nb\nc\n");
+    QTest::newRow("crlf majority")
+        << QByteArray("a\nb\r\nc\r\n") << int(LineEnd::CrLf) << QByteArray("a\r\nb\r\nc\r\n");
 }
 
-// The first break found decides the style; the others are written back in it.
+// The style most breaks use is the one an edited file is written in; a tie goes to the
+// first break's style.
 void TestTextCodec::mixed_breaks() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, style);
     QFETCH(QByteArray, written);
     auto decoded = decode_text_file(bytes);
     QVERIFY(decoded.has_value());
-    QCOMPARE(decoded->text, QString("a\nb\nc"));
+    QCOMPARE(decoded->text.left(5), QString("a\nb\nc"));
     QCOMPARE(int(decoded->format.line_end), style);
+    QVERIFY(decoded->keep_original);
     QCOMPARE(encode_text_file(decoded->text, &decoded->format), written);
 }
 
@@ -138,7 +176,7 @@ void TestTextCodec::not_text_data() {
     QTest::newRow("nul alone") << QByteArray(1, '\0');
     QTest::newRow("nul inside text") << QByteArray("<HTML>\0</HTML>", 14);
     QTest::newRow("nul after a mark") << QByteArray("\xEF\xBB\xBF\0", 4);
-    QTest::newRow("utf-16 text") << QByteArray("\xFF\xFE<\0H\0", 6);
+    QTest::newRow("utf-16 NUL character") << QByteArray("\xFF\xFE<\0\0\0", 6);
 }
 
 void TestTextCodec::not_text() {
@@ -215,6 +253,174 @@ void TestTextCodec::normalizes() {
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(normalize_line_breaks(in), out);
+}
+
+void TestTextCodec::declared_charsets_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("charset");
+    const QByteArray head = "<meta charset=\"ISO-8859-2\">";
+    QTest::newRow("iso-8859-2") << (head + "\xB1\xE6")
+                                << QString::fromUtf8(R"(<meta charset="ISO-8859-2">ąć)")
+                                << int(Encoding::Declared) << QString("ISO-8859-2");
+    QTest::newRow("windows-1250 in http-equiv")
+        << QByteArray(
+               "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>\x9A")
+        << QString::fromUtf8(
+               "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1250'>š")
+        << int(Encoding::Declared) << QString("windows-1250");
+    QTest::newRow("koi8-r") << QByteArray("<meta charset=koi8-r>\xC1\xC2")
+                            << QString::fromUtf8("<meta charset=koi8-r>аб")
+                            << int(Encoding::Declared) << QString("koi8-r");
+    QTest::newRow("shift_jis") << QByteArray("<meta charset=\"Shift_JIS\">\x82\xA0")
+                               << QString::fromUtf8("<meta charset=\"Shift_JIS\">あ")
+                               << int(Encoding::Declared) << QString("Shift_JIS");
+    QTest::newRow("armscii-8 through iconv") << QByteArray("<meta charset=ARMSCII-8>\xB2\xB3")
+                                             << QString::fromUtf8("<meta charset=ARMSCII-8>Աա")
+                                             << int(Encoding::Declared) << QString("ARMSCII-8");
+    QTest::newRow("latin-1 reads as windows-1252")
+        << QByteArray("<meta charset=iso-8859-1>\x80\xE9")
+        << QString::fromUtf8("<meta charset=iso-8859-1>€é") << int(Encoding::Windows1252)
+        << QString("iso-8859-1");
+    QTest::newRow("unknown name falls through to windows-1252")
+        << QByteArray("<meta charset=no-such-set>\xE9")
+        << QString::fromUtf8("<meta charset=no-such-set>é") << int(Encoding::Windows1252)
+        << QString();
+    QTest::newRow("valid utf-8 beats the declaration")
+        << QByteArray("<meta charset=koi8-r>\xC3\xA9")
+        << QString::fromUtf8("<meta charset=koi8-r>é") << int(Encoding::Utf8) << QString();
+    QTest::newRow("declaration after 1024 bytes is not read")
+        << (QByteArray(1030, ' ') + "<meta charset=koi8-r>\xC1\xC2")
+        << (QString(1030, u' ') + QString::fromUtf8("<meta charset=koi8-r>ÁÂ"))
+        << int(Encoding::Windows1252) << QString();
+}
+
+void TestTextCodec::declared_charsets() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(QString, charset);
+    auto decoded = decode_text_file(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(decoded->text, text);
+    QCOMPARE(int(decoded->format.encoding), encoding);
+    QCOMPARE(decoded->format.charset, charset);
+    QCOMPARE(decoded->invalid_bytes, 0);
+    // Written back in the same charset, and edits stay in it.
+    TextFormat f = decoded->format;
+    QCOMPARE(encode_text_file(decoded->text, &f), bytes);
+    QCOMPARE(int(f.encoding), encoding);
+}
+
+void TestTextCodec::invalid_bytes_are_counted() {
+    QByteArray bytes = "line one\r\nline two\r\n";
+    for (int i = 0; i < 600; ++i) {
+        bytes +=
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\r\n";
+    }
+    bytes += "bad \xE9 and \xFF\xFE here\r\n";
+    const auto decoded = decode_text_file(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(int(decoded->format.encoding), int(Encoding::Utf8));
+    QCOMPARE(decoded->invalid_bytes, 3);
+    QCOMPARE(decoded->first_invalid_line, 603);
+    QVERIFY(decoded->text.contains(QString::fromUtf8("Grüße\n")));
+    QVERIFY(decoded->text.contains(QString("bad ") + QChar(0xDCE9) + " and " + QChar(0xDCFF) +
+                                   QChar(0xDCFE)));
+    // An edit elsewhere keeps the stray bytes and the UTF-8 around them.
+    TextFormat f = decoded->format;
+    QString edited = decoded->text;
+    edited.prepend(QChar(0x2192));
+    QCOMPARE(encode_text_file(edited, &f), "\xE2\x86\x92" + bytes);
+}
+
+void TestTextCodec::stray_cr_does_not_decide_the_style() {
+    QByteArray bytes = "#!/bin/sh\r";
+    for (int i = 0; i < 1000; ++i) {
+        bytes += "echo " + QByteArray::number(i) + "\n";
+    }
+    auto decoded = decode_text_file(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(int(decoded->format.line_end), int(LineEnd::Lf));
+    QVERIFY(decoded->keep_original);
+    QByteArray expected = bytes;
+    expected[9] = '\n';
+    QCOMPARE(encode_text_file(decoded->text, &decoded->format), expected);
+}
+
+void TestTextCodec::single_byte_charsets_that_cannot_hold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<QByteArray>("references");
+    QTest::newRow("1252 holds euro") << QString::fromUtf8("é€") << int(Encoding::Windows1252)
+                                     << QString() << true << QByteArray("\xE9\x80");
+    QTest::newRow("1252 arrow") << QString::fromUtf8("a→b") << int(Encoding::Windows1252)
+                                << QString() << false << QByteArray("a&#8594;b");
+    QTest::newRow("1252 emoji is one reference")
+        << QString::fromUtf8("\xF0\x9F\x98\x80") << int(Encoding::Windows1252) << QString() << false
+        << QByteArray("&#128512;");
+    QTest::newRow("1252 line separator")
+        << (QString("x") + QChar(0xDC01)) << int(Encoding::Windows1252) << QString() << false
+        << QByteArray("x&#8232;");
+    QTest::newRow("iso-8859-2 arrow and ą")
+        << QString::fromUtf8("ą→é") << int(Encoding::Declared) << QString("ISO-8859-2") << false
+        << QByteArray("\xB1&#8594;\xE9");
+    QTest::newRow("shift_jis holds kana") << QString::fromUtf8("あ") << int(Encoding::Declared)
+                                          << QString("Shift_JIS") << true << QByteArray("\x82\xA0");
+    QTest::newRow("armscii-8 arrow") << QString::fromUtf8("Ա→") << int(Encoding::Declared)
+                                     << QString("ARMSCII-8") << false << QByteArray("\xB2&#8594;");
+    QTest::newRow("koi8-r greek") << QString::fromUtf8("аα") << int(Encoding::Declared)
+                                  << QString("KOI8-R") << false << QByteArray("\xC1&#945;");
+}
+
+void TestTextCodec::single_byte_charsets_that_cannot_hold() {
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(QString, charset);
+    QFETCH(bool, holds);
+    QFETCH(QByteArray, references);
+    TextFormat f;
+    f.encoding = Encoding(encoding);
+    f.charset = charset;
+    QCOMPARE(can_encode(text, f), holds);
+    TextFormat g = f;
+    QCOMPARE(encode_text_file(text, &g, true), references);
+    QCOMPARE(int(g.encoding), encoding);
+    // Without references the text goes out as UTF-8, and the format says so.
+    if (!holds) {
+        TextFormat u = f;
+        QCOMPARE(encode_text_file(text, &u),
+                 QString(text).replace(QChar(0xDC01), QChar(0x2028)).toUtf8());
+        QCOMPARE(int(u.encoding), int(Encoding::Utf8));
+        QCOMPARE(u.charset, QString());
+    }
+}
+
+void TestTextCodec::finds_declarations_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("at");
+    QTest::newRow("html5") << QString("<head><meta charset=\"utf-8\">") << QString("utf-8") << 21;
+    QTest::newRow("http-equiv")
+        << QString("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">")
+        << QString("ISO-8859-2") << 60;
+    QTest::newRow("spaces and single quotes")
+        << QString("<META CHARSET = 'koi8-r' >") << QString("koi8-r") << 17;
+    QTest::newRow("charset outside meta") << QString("<p>charset=koi8-r</p>") << QString() << -1;
+    QTest::newRow("empty name") << QString("<meta charset=\"\">") << QString() << -1;
+}
+
+void TestTextCodec::finds_declarations() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(int, at);
+    qsizetype where = 0;
+    QCOMPARE(declared_charset(text, &where), name);
+    QCOMPARE(int(where), at);
 }
 
 QTEST_APPLESS_MAIN(TestTextCodec)

@@ -87,8 +87,25 @@ void FakeDesktop::verify_all_used() {
         left << QStringLiteral("%1 font answer(s)").arg(font_answers_.size());
     if (!printer_answers_.empty())
         left << QStringLiteral("%1 printer answer(s)").arg(printer_answers_.size());
+    for (int a : list_answers_)
+        left << QStringLiteral("list answer %1").arg(a);
     if (!left.isEmpty())
         fail(QStringLiteral("unused scripted answers: ") + left.join(QStringLiteral(", ")));
+}
+
+void FakeDesktop::answer_list(int answer) {
+    list_answers_.push_back(answer);
+}
+
+int FakeDesktop::choose_from_list(const ListQuestion& q) {
+    list_requests.push_back(q);
+    if (list_answers_.empty()) {
+        fail(QStringLiteral("unexpected list dialog: ") + q.title);
+        return -1;
+    }
+    const int answer = list_answers_.front();
+    list_answers_.pop_front();
+    return answer;
 }
 
 int FakeDesktop::message(const Message& m) {

@@ -51,6 +51,11 @@ class FakeDesktop : public Desktop {
     QString short_date(const QDateTime& t) override;
     QString short_time(const QDateTime& t) override;
 
+    // Lists to act on: the answer is a button index, -1 for the close box.
+    void answer_list(int answer);
+    int choose_from_list(const ListQuestion& q) override;
+    std::vector<ListQuestion> list_requests;
+
     // What was asked for.
     std::vector<Message> messages;
     std::vector<FileRequest> open_requests;
@@ -94,6 +99,7 @@ class FakeDesktop : public Desktop {
     std::deque<std::optional<std::uint32_t>> colour_answers_;
     std::deque<std::optional<FontChoice>> font_answers_;
     std::deque<PrinterAnswer> printer_answers_;
+    std::deque<int> list_answers_;
 };
 
 }  // namespace kalvane

@@ -16,6 +16,8 @@ namespace kalvane {
 
 MainFixture::MainFixture() {
     init_resources();
+    // Recovery files and backup copies stay inside the test's own folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
 }
 
 MainFixture::~MainFixture() {

@@ -1,0 +1,386 @@
+#include "documents/recovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "documents/paths.h"
+#include "editor/editor_buffer.h"
+#include "platform/desktop.h"
+#include "platform/file_system.h"
+
+namespace kalvane {
+
+namespace {
+
+// Characters copied per slice (2 MB): a millisecond or so even while the pages are new.
+constexpr qsizetype kSlice = 1 << 20;
+
+QString recovery_folder_of(FileSystem& fs) {
+    const QString state = fs.state_folder();
+    return state.isEmpty() ? QString() : state + QStringLiteral("/recovery");
+}
+
+void append_body(QByteArray* body, QStringView text) {
+    body->append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars) {
+    QByteArray h = "KALVANE-RECOVERY 1\n";
+    h += "name=" + doc.filename.toUtf8().toPercentEncoding() + '\n';
+    h += "noname=" + QByteArray(doc.noname ? "1" : "0") + '\n';
+    h += "encoding=" + QByteArray::number(int(doc.format.encoding)) + '\n';
+    h += "bom=" + QByteArray(doc.format.bom ? "1" : "0") + '\n';
+    h += "line_end=" + QByteArray::number(int(doc.format.line_end)) + '\n';
+    h += "charset=" + doc.format.charset.toUtf8().toPercentEncoding() + '\n';
+    h += "chars=" + QByteArray::number(chars) + "\n\n";
+    return h;
+}
+
+std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf("\n\n");
+    if (!bytes.startsWith("KALVANE-RECOVERY 1\n") || end < 0) {
+        return std::nullopt;
+    }
+    RecoveredDocument doc;
+    qsizetype chars = -1;
+    for (const QByteArray& line : bytes.left(end).split('\n').mid(1)) {
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1);
+        if (key == "name") {
+            doc.filename = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        } else if (key == "noname") {
+            doc.noname = value == "1";
+        } else if (key == "encoding") {
+            doc.format.encoding = Encoding(std::clamp(value.toInt(), 0, int(Encoding::Declared)));
+        } else if (key == "bom") {
+            doc.format.bom = value == "1";
+        } else if (key == "line_end") {
+            doc.format.line_end = LineEnd(std::clamp(value.toInt(), 0, int(LineEnd::Cr)));
+        } else if (key == "charset") {
+            doc.format.charset = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        } else if (key == "chars") {
+            chars = value.toLongLong();
+        }
+    }
+    const qsizetype start = end + 2;
+    if (chars < 0 || bytes.size() - start != chars * 2) {
+        return std::nullopt;
+    }
+    doc.text = QString(reinterpret_cast<const QChar*>(bytes.constData() + start), chars);
+    return doc;
+}
+
+Recovery::Recovery(Main& main) : main_(main), folder_(recovery_folder_of(main.file_system())) {
+    pool_.setMaxThreadCount(1);
+    clock_.start();
+    tick_.setInterval(250);
+    connect(&tick_, &QTimer::timeout, this, &Recovery::tick);
+    step_.setSingleShot(true);
+    step_.setInterval(0);
+    connect(&step_, &QTimer::timeout, this, &Recovery::step);
+}
+
+Recovery::~Recovery() {
+    end_job();
+    pool_.waitForDone();
+}
+
+void Recovery::set_timing(int idle_ms, int longest_ms) {
+    idle_ms_ = idle_ms;
+    longest_ms_ = longest_ms;
+    tick_.setInterval(std::max(1, std::min(idle_ms, 250)));
+}
+
+void Recovery::wait_for_writes() {
+    pool_.waitForDone();
+}
+
+void Recovery::attach(Child* c) {
+    auto d = std::make_unique<Doc>();
+    d->child = c;
+    d->number = next_number_++;
+    Doc* raw = d.get();
+    docs_.push_back(std::move(d));
+    raw->watch =
+        connect(&c->editor(), &EditorBuffer::Change, this, [this, raw] { note_change(raw); });
+}
+
+// Runs at every keystroke: notes the time and nothing else.
+void Recovery::note_change(Doc* d) {
+    d->last_change = clock_.elapsed();
+    if (!d->pending) {
+        d->pending = true;
+        d->first_change = d->last_change;
+    }
+    if (!tick_.isActive()) {
+        tick_.start();
+    }
+}
+
+Recovery::Doc* Recovery::find(Child* c) const {
+    for (const auto& d : docs_) {
+        if (d->child == c) {
+            return d.get();
+        }
+    }
+    return nullptr;
+}
+
+void Recovery::tick() {
+    const qint64 now = clock_.elapsed();
+    bool waiting = false;
+    for (const auto& d : docs_) {
+        if (!d->pending || !d->child) {
+            continue;
+        }
+        waiting = true;
+        if (!job_ && (now - d->last_change >= idle_ms_ || now - d->first_change >= longest_ms_)) {
+            start_job(d.get());
+        }
+    }
+    if (!waiting && !job_) {
+        tick_.stop();
+    }
+}
+
+RecoveredDocument Recovery::describe(const Child& c) const {
+    RecoveredDocument r;
+    r.filename = c.filename;
+    r.noname = c.noname;
+    r.format = c.file_format;
+    return r;
+}
+
+void Recovery::start_job(Doc* d) {
+    if (frozen_ || folder_.path_of(d->number).isEmpty()) {
+        d->pending = false;
+        return;
+    }
+    d->pending = false;
+    job_ = std::make_unique<Job>();
+    job_->doc = d;
+    job_->serial = next_serial_++;
+    // An edit inside what was already copied makes the copy stale: start it over. One beyond
+    // it is simply copied with the rest.
+    job_->watch = connect(d->child->editor().document(), &QTextDocument::contentsChange, this,
+                          [this](int from, int, int) {
+                              if (job_ && from < job_->copied) {
+                                  job_->copied = 0;
+                                  job_->body.resize(0);
+                              }
+                          });
+    // Room for the text and some typing, every page touched once on the worker.
+    const qsizetype bytes = qsizetype(d->child->editor().length()) * 2 + (1 << 16);
+    const int serial = job_->serial;
+    pool_.start([this, serial, bytes] {
+        QByteArray buffer(bytes, '\0');
+        buffer.resize(0);
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, buffer = std::move(buffer)]() mutable {
+                buffer_ready(serial, std::move(buffer));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Recovery::buffer_ready(int serial, QByteArray buffer) {
+    if (!job_ || job_->serial != serial) {
+        return;
+    }
+    job_->ready = true;
+    buffer.append(job_->body);
+    job_->body = std::move(buffer);
+    step_.start();
+}
+
+void Recovery::step() {
+    if (!job_ || !job_->ready) {
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    const auto measure = qScopeGuard(
+        [&] { longest_step_ms_ = std::max(longest_step_ms_, took.nsecsElapsed() / 1e6); });
+    Doc* d = job_->doc;
+    if (!d->child || frozen_) {
+        end_job();
+        return;
+    }
+    {
+        // Held only within this call, so that no keystroke ever finds the text shared.
+        const QString text = d->child->editor().Text();
+        if (job_->copied > text.size()) {
+            job_->copied = 0;  // shorter than what was taken: take it afresh
+            job_->body.resize(0);
+        }
+        const qsizetype take = std::min(kSlice, text.size() - job_->copied);
+        append_body(&job_->body, QStringView(text).sliced(job_->copied, take));
+        job_->copied += take;
+        if (job_->copied < text.size()) {
+            step_.start();
+            return;
+        }
+    }
+    const QString path = folder_.path_of(d->number);
+    const QByteArray head = recovery_header(describe(*d->child), job_->body.size() / 2);
+    QByteArray body = std::move(job_->body);
+    pool_.start([path, head, body = std::move(body)] {
+        RecoveryFolder::write_atomically(path, head, body);
+    });
+    d->has_file = true;
+    ++texts_taken_;
+    end_job();
+    tick();
+}
+
+void Recovery::end_job() {
+    if (!job_) {
+        return;
+    }
+    disconnect(job_->watch);
+    job_.reset();
+    step_.stop();
+}
+
+void Recovery::remove_file(Doc* d) {
+    d->pending = false;
+    if (job_ && job_->doc == d) {
+        end_job();
+    }
+    if (!d->has_file || frozen_) {
+        return;
+    }
+    d->has_file = false;
+    const QString path = folder_.path_of(d->number);
+    pool_.start([path] { QFile::remove(path); });
+}
+
+void Recovery::document_clean(Child* c) {
+    if (Doc* d = find(c)) {
+        remove_file(d);
+    }
+}
+
+void Recovery::document_closed(Child* c) {
+    Doc* d = find(c);
+    if (!d) {
+        return;
+    }
+    remove_file(d);
+    disconnect(d->watch);
+    docs_.erase(std::find_if(docs_.begin(), docs_.end(),
+                             [d](const std::unique_ptr<Doc>& p) { return p.get() == d; }));
+}
+
+void Recovery::write_all_now() {
+    if (frozen_) {
+        return;
+    }
+    end_job();
+    pool_.waitForDone();
+    for (const auto& d : docs_) {
+        Child* c = d->child;
+        if (!c || (!c->datachanged && !d->pending)) {
+            continue;
+        }
+        const QString path = folder_.path_of(d->number);
+        if (path.isEmpty()) {
+            continue;
+        }
+        QByteArray body;
+        append_body(&body, c->editor().Text());
+        if (RecoveryFolder::write_atomically(path, recovery_header(describe(*c), body.size() / 2),
+                                             body)) {
+            d->has_file = true;
+            d->pending = false;
+        }
+    }
+}
+
+void Recovery::abandon() {
+    wait_for_writes();
+    frozen_ = true;
+    end_job();
+    folder_.abandon();
+}
+
+void Recovery::offer_recovered() {
+    if (folder_.folder().isEmpty()) {
+        return;
+    }
+    folder_.tidy();
+    const std::vector<RecoveryFolder::Found> found = folder_.orphans();
+    struct Item {
+        QString path;
+        RecoveredDocument doc;
+    };
+    std::vector<Item> items;
+    FileSystem& fs = main_.file_system();
+    Desktop& desktop = main_.desktop();
+    QStringList lines;
+    for (const RecoveryFolder::Found& f : found) {
+        FileSystem::ReadResult r = fs.read_regular(f.path);
+        std::optional<RecoveredDocument> doc =
+            r.error == FileSystem::ReadError::None ? parse_recovery_file(r.bytes) : std::nullopt;
+        if (!doc) {
+            continue;
+        }
+        lines << QStringLiteral("%1    %2 %3")
+                     .arg(doc->filename, desktop.short_date(f.modified),
+                          desktop.short_time(f.modified));
+        items.push_back({f.path, std::move(*doc)});
+    }
+    if (items.empty()) {
+        return;
+    }
+    ListQuestion q;
+    q.title = QStringLiteral("Recover Documents");
+    q.text = QStringLiteral("Kalvane ended before these documents were saved. Recover them?");
+    q.items = lines;
+    q.buttons = {QStringLiteral("&Recover"), QStringLiteral("&Discard")};
+    q.object_name = QStringLiteral("RecoveryDialog");
+    const int answer = desktop.choose_from_list(q);
+    if (answer == 1) {
+        for (const Item& item : items) {
+            fs.remove(item.path);
+        }
+        folder_.tidy();
+        return;
+    }
+    if (answer != 0) {
+        return;  // later: they stay for the next start
+    }
+    for (const Item& item : items) {
+        main_.new_document(true);
+        Child* c = main_.current_form();
+        Doc* d = find(c);
+        if (!item.doc.noname) {
+            c->filename = item.doc.filename;
+            c->pathname = path_of(item.doc.filename);
+            c->noname = false;
+            c->loaded_stamp = fs.stamp(item.doc.filename);
+            c->seen_stamp = c->loaded_stamp;
+        }
+        c->file_format = item.doc.format;
+        c->editor().setText(item.doc.text);
+        c->datachanged = true;
+        main_.do_status(true);
+        // The old file stands in for this document's own until that is written.
+        const QString own = d ? folder_.path_of(d->number) : QString();
+        if (!own.isEmpty() && fs.rename(item.path, own)) {
+            d->has_file = true;
+        }
+    }
+    folder_.tidy();
+}
+
+}  // namespace kalvane

@@ -1,0 +1,257 @@
+// Crash recovery: unsaved text written to the recovery folder, offered at the next start, and
+// the end of a session that asks nothing and loses nothing.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+
+#include "app/main_window.h"
+#include "convert/progress_window.h"
+#include "documents/child.h"
+#include "documents/recovery.h"
+#include "editor/editor_buffer.h"
+#include "platform/termination_signals.h"
+#include "support/main_fixture.h"
+
+using namespace kalvane;
+
+namespace {
+
+void no_startup_document(MainFixture& f) {
+    f.store.values["NewDocAtStartup"] = "False";
+}
+
+QString recovery_folder(MainFixture& f) {
+    return f.path("state/Kalvane/recovery");
+}
+
+QStringList recovery_files(MainFixture& f) {
+    return QDir(recovery_folder(f)).entryList({"*.rec"}, QDir::Files);
+}
+
+std::optional<RecoveredDocument> only_recovery_file(MainFixture& f) {
+    const QStringList files = recovery_files(f);
+    if (files.size() != 1) {
+        return std::nullopt;
+    }
+    QFile file(recovery_folder(f) + "/" + files[0]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return parse_recovery_file(file.readAll());
+}
+
+// A first run that typed into a.htm and a new document, then ended as a crash would.
+void crashed_run(MainFixture& f) {
+    no_startup_document(f);
+    Main& m = f.start();
+    m.recovery().set_timing(20, 200);
+    f.write("a.htm", "<p>saved</p>\r\n");
+    m.open_document(f.path("a.htm"));
+    f.current()->editor().setSelStart(0);
+    QTest::keyClicks(f.current()->editor().widget(), "lost ");
+    f.trigger("New");
+    QTest::keyClicks(f.current()->editor().widget(), "draft");
+    QTRY_COMPARE(recovery_files(f).size(), 2);
+    m.recovery().abandon();
+}
+
+}  // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void unsaved_text_is_written_and_removed_by_a_save() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        m.recovery().set_timing(20, 200);
+        f.write("a.htm", "caf\xE9\r\nline\r\n");
+        m.open_document(f.path("a.htm"));
+        QTest::qWait(100);
+        QVERIFY(recovery_files(f).isEmpty());  // nothing unsaved yet
+        QTest::keyClicks(f.current()->editor().widget(), "new ");
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(recovery_folder(f)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        const RecoveredDocument doc = *only_recovery_file(f);
+        QCOMPARE(doc.filename, f.path("a.htm"));
+        QVERIFY(!doc.noname);
+        QCOMPARE(doc.text, f.current()->editor().Text());
+        QCOMPARE(int(doc.format.encoding), int(Encoding::Windows1252));
+        QCOMPARE(int(doc.format.line_end), int(LineEnd::CrLf));
+        QVERIFY(m.do_save());
+        m.recovery().wait_for_writes();
+        QVERIFY(recovery_files(f).isEmpty());
+        // A never-saved document too; closing it without saving removes its file.
+        f.trigger("New");
+        QTest::keyClicks(f.current()->editor().widget(), "draft");
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QVERIFY(only_recovery_file(f)->noname);
+        QCOMPARE(only_recovery_file(f)->text, QStringLiteral("draft"));
+        f.desktop.answer_message(kNo);
+        f.trigger("Close");
+        m.recovery().wait_for_writes();
+        QVERIFY(recovery_files(f).isEmpty());
+    }
+
+    void written_while_typing_goes_on() {
+        MainFixture f;
+        Main& m = f.start();
+        // Never idle for long enough: only the longest delay writes.
+        m.recovery().set_timing(60'000, 300);
+        QElapsedTimer t;
+        t.start();
+        while (recovery_files(f).isEmpty() && t.elapsed() < 5000) {
+            QTest::keyClick(f.current()->editor().widget(), Qt::Key_A);
+            QTest::qWait(20);
+        }
+        QCOMPARE(recovery_files(f).size(), 1);
+    }
+
+    void start_up_offers_the_files_of_a_gone_copy_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("recover") << 0;
+        QTest::newRow("discard") << 1;
+        QTest::newRow("close box keeps them") << -1;
+    }
+    void start_up_offers_the_files_of_a_gone_copy() {
+        QFETCH(int, answer);
+        MainFixture first;
+        crashed_run(first);
+        const QString state = first.path("state");
+
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+        f.desktop.answer_list(answer);
+        Main& m = f.start();
+        QCOMPARE(f.desktop.list_requests.size(), size_t(1));
+        const ListQuestion& q = f.desktop.list_requests[0];
+        QCOMPARE(q.buttons, QStringList({"&Recover", "&Discard"}));
+        QCOMPARE(q.items.size(), 2);
+        QVERIFY(q.items.filter(first.path("a.htm")).size() == 1);
+        QCOMPARE(q.items.filter("document2").size(), 1);
+        const QStringList left = recovery_files(first);
+        if (answer == 0) {
+            QCOMPARE(m.files_open(), 2);
+            Child* named = m.documents()[0]->filename == first.path("a.htm") ? m.documents()[0]
+                                                                             : m.documents()[1];
+            QCOMPARE(named->editor().Text(), QStringLiteral("lost <p>saved</p>\n"));
+            QVERIFY(named->datachanged);
+            QVERIFY(!named->noname);
+            QCOMPARE(named->windowTitle(), first.path("a.htm") + " (Changed)");
+            // Saved in the file's own format, and then nothing is left to recover.
+            m.set_current_form(named);
+            QVERIFY(m.do_save());
+            QCOMPARE(first.read("a.htm"), QByteArray("lost <p>saved</p>\r\n"));
+            // The files now belong to this copy: they are not offered twice.
+            QCOMPARE(left.size(), 2);
+        } else {
+            QCOMPARE(m.files_open(), 0);
+            QCOMPARE(left.size(), answer == 1 ? 0 : 2);
+            // Discarded: the gone copy's lock goes with its files.
+            QCOMPARE(QDir(recovery_folder(first)).entryList({"*.lock"}).size(),
+                     answer == 1 ? 0 : 1);
+        }
+        f.desktop.verify_all_used();
+    }
+
+    void files_of_a_running_copy_or_another_user_are_not_offered() {
+        MainFixture running;
+        no_startup_document(running);
+        Main& r = running.start();
+        r.recovery().set_timing(20, 200);
+        r.new_document(true);
+        QTest::keyClicks(running.current()->editor().widget(), "typing");
+        QTRY_COMPARE(recovery_files(running).size(), 1);
+
+        MainFixture crashed;
+        crashed_run(crashed);
+        const QString state = crashed.path("state");
+        if (::geteuid() == 0) {
+            for (const QString& name : recovery_files(crashed)) {
+                QCOMPARE(
+                    ::chown(QFile::encodeName(recovery_folder(crashed) + "/" + name).constData(),
+                            4242, 4242),
+                    0);
+            }
+        }
+
+        // The fake desktop fails the test on any list it was not told to expect.
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(running.path("state")));
+        f.start();
+        QVERIFY(f.desktop.list_requests.empty());
+        if (::geteuid() == 0) {
+            MainFixture g;
+            no_startup_document(g);
+            qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+            g.start();
+            QVERIFY(g.desktop.list_requests.empty());
+        }
+    }
+
+    void termination_signal_saves_everything_and_asks_nothing() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::requested, &m, &Main::end_session);
+        f.write("a.htm", "text");
+        m.open_document(f.path("a.htm"));
+        QTest::keyClicks(f.current()->editor().widget(), "unsaved ");
+        f.write("~temp1.htm", "preview");
+        m.preview_file = f.path("~temp1.htm");
+        m.prefs.initdir = f.dir.path();
+        f.store.values.clear();
+        ::raise(SIGTERM);
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QCOMPARE(only_recovery_file(f)->text, QStringLiteral("unsaved text"));
+        QCOMPARE(f.store.values.value("initdir"), f.dir.path());
+        QVERIFY(!QFile::exists(f.path("~temp1.htm")));
+        QCOMPARE(f.read("a.htm"), QByteArray("text"));
+        QVERIFY(f.desktop.messages.empty());
+    }
+
+    void termination_cancels_a_running_operation_first() {
+        MainFixture f;
+        Main& m = f.start();
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::requested, &m, &Main::end_session);
+        QTest::keyClicks(f.current()->editor().widget(), "work");
+        int reached = 0;
+        bool cancelled = false;
+        {
+            Progress::Busy busy(m.progress());
+            m.pbar_setup(0, 1000, QStringLiteral("Working"));
+            EventPump pump;
+            for (int i = 0; i <= 1000 && !cancelled; ++i) {
+                reached = i;
+                if (i == 5) {
+                    ::raise(SIGHUP);
+                }
+                QTest::qWait(2);
+                pump.pump();
+                cancelled = m.pbar_val(i);
+                // Nothing is written while the operation still works on its document.
+                QVERIFY(recovery_files(f).isEmpty());
+            }
+            m.progress().unload();
+        }
+        QVERIFY(cancelled);
+        QVERIFY(reached < 1000);
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QCOMPARE(only_recovery_file(f)->text, QStringLiteral("work"));
+    }
+};
+
+QTEST_MAIN(RecoveryTest)
+#include "test_recovery.moc"
