@@ -23,6 +23,7 @@
 #include "documents/files.h"
 #include "documents/printing.h"
 #include "editor/editor_buffer.h"
+#include "highlight/source_coloring.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
@@ -157,6 +158,8 @@ void Main::startup(const QStringList& args) {
     action(QStringLiteral("Set_Undo"))->setChecked(prefs.undo_ok);
     read_recent(store_, prefs);
     read_usertabs(store_, prefs);
+    read_after_usertabs(store_, prefs);
+    action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
 
     second_fit(g, screen);
     prefs.mditop = g.top;
@@ -496,6 +499,15 @@ void Main::set_undo_clicked() {
 void Main::new_doc_at_startup_clicked() {
     prefs.newdoc_at_startup = !prefs.newdoc_at_startup;
     update_undo_controls();
+}
+
+void Main::syntax_coloring_clicked() {
+    prefs.syntaxcolor = !prefs.syntaxcolor;
+    action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
+    for (Child* c : documents_) {
+        c->coloring().set_enabled(prefs.syntaxcolor);
+    }
+    test_refocus();
 }
 
 void Main::select_browser(int) {

@@ -147,6 +147,9 @@ class Main : public QMainWindow, public TagHost {
     void shut_down();
     bool close_all_documents();
 
+    // Source colouring on or off in every document ("Syntax Coloring", Setup menu).
+    void syntax_coloring_clicked();
+
     Desktop& desktop_;
     FileSystem& fs_;
     SettingsStore& store_;

@@ -165,6 +165,9 @@ void MenuBuilder::build_menus() {
         a->setObjectName(QStringLiteral("Setup_Browser(%1)").arg(i));
         m.actions_[a->objectName()] = a;
     }
+    add_items(setup, {{"SyntaxColor", "Syntax &Coloring", "", true,
+                       [&m] { m.syntax_coloring_clicked(); }}});
+    m.action(QStringLiteral("SyntaxColor"))->setCheckable(true);
 
     QMenu* tags = add_menu(nullptr, "tags_tools(0)", "&Tags && Tools");
     for (int i = 0; i < 7; ++i) {

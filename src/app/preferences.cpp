@@ -148,6 +148,10 @@ std::vector<Row> usertab_rows() {
     return rows;
 }
 
+std::vector<Row> after_usertab_rows() {
+    return {flag_row("syntaxcolor", &Preferences::syntaxcolor, true, flag_text(true))};
+}
+
 void read_rows(SettingsStore& store, Preferences& p, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         row.read(p, store.get(row.key, row.fallback));
@@ -176,9 +180,14 @@ void read_usertabs(SettingsStore& store, Preferences& p) {
     read_rows(store, p, usertab_rows());
 }
 
+void read_after_usertabs(SettingsStore& store, Preferences& p) {
+    read_rows(store, p, after_usertab_rows());
+}
+
 void write_preferences(SettingsStore& store, const Preferences& p) {
     for (const auto& rows :
-         {geometry_rows(), general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+         {geometry_rows(), general_rows(), browser_rows(), recent_rows(), usertab_rows(),
+          after_usertab_rows()}) {
         for (const Row& row : rows) {
             store.set(row.key, row.write(p));
         }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "highlight/source_coloring.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 
@@ -40,6 +41,8 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
             }
         });
     }
+
+    coloring_ = new SourceColoring(*RTB1, main_.prefs.syntaxcolor);
 
     // Window load.
     main_.child_loaded(this);

@@ -14,6 +14,7 @@ namespace kalvane {
 
 class EditorBuffer;
 class Main;
+class SourceColoring;
 
 class Child : public QWidget {
     Q_OBJECT
@@ -51,6 +52,9 @@ class Child : public QWidget {
     void fit_editor();
     // Activation of this window among the documents.
     void activated();
+
+    // The colouring of the source in the editor.
+    SourceColoring& coloring() { return *coloring_; }
     // Writes the editor's text to path in the file's encoding and line-end style.
     bool save_to(const QString& path);
 
@@ -72,6 +76,7 @@ class Child : public QWidget {
     QString mixed_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
+    SourceColoring* coloring_ = nullptr;
 };
 
 }  // namespace kalvane

@@ -125,6 +125,21 @@ void EditorWidget::resizeEvent(QResizeEvent* e) {
     emit resized();
 }
 
+void EditorWidget::paintEvent(QPaintEvent* e) {
+    QTextBlock first = firstVisibleBlock();
+    if (first.isValid()) {
+        QTextBlock last = first;
+        qreal top = blockBoundingGeometry(first).translated(contentOffset()).top();
+        const int height = viewport()->height();
+        for (QTextBlock b = first; b.isValid() && top <= height; b = b.next()) {
+            last = b;
+            top += blockBoundingRect(b).height();
+        }
+        emit aboutToPaint(first, last);
+    }
+    QPlainTextEdit::paintEvent(e);
+}
+
 void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
 }
