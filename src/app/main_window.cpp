@@ -33,6 +33,8 @@
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
+#include "tools/page_check_host.h"
+#include "tools/page_check_window.h"
 
 namespace kalvane {
 
@@ -47,6 +49,23 @@ const char* const kDocumentCommands[] = {
     "InsDate",       "InsTime",       "InsDateTime"};
 
 }  // namespace
+
+// The frame as the page check sees it.
+class Main::PageCheckFrame : public PageCheckHost {
+  public:
+    explicit PageCheckFrame(Main& m) : m_(m) {}
+    QMainWindow* page_check_frame() override { return &m_; }
+    Child* page_check_document() override {
+        return m_.files_open() > 0 ? m_.current_form() : nullptr;
+    }
+    void page_check_focus(Child* c) override {
+        m_.set_current_form(c);
+        m_.test_refocus();
+    }
+
+  private:
+    Main& m_;
+};
 
 Main::Main(Services services)
     : desktop_(services.desktop),
@@ -88,6 +107,9 @@ Main::Main(Services services)
     float_menu_->on_save = [this] { do_save(); };
     float_menu_->on_save_as = [this] { do_saveas(false); };
     float_menu_->on_close = [this] { do_close(); };
+
+    page_check_frame_ = std::make_unique<PageCheckFrame>(*this);
+    page_check_ = std::make_unique<PageCheck>(*page_check_frame_);
 }
 
 Main::~Main() = default;
@@ -301,6 +323,7 @@ void Main::child_loaded(Child* c) {
 }
 
 void Main::child_unloaded(Child* c) {
+    page_check_->document_closed(c);
     --files_open_;
     documents_.erase(std::remove(documents_.begin(), documents_.end(), c), documents_.end());
     if (!documents_.empty()) {
@@ -396,6 +419,7 @@ void Main::enable_buttons(bool state) {
     for (const char* name : kDocumentCommands) {
         action(QString::fromLatin1(name))->setEnabled(state);
     }
+    action(QStringLiteral("CheckPage"))->setEnabled(state);
     if (state) {
         for (QAction* b : toolbar_buttons_) {
             b->setEnabled(true);

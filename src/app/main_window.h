@@ -30,6 +30,7 @@ class TagEngine;
 class Files;
 class FileSystem;
 class Printing;
+class PageCheck;
 class Progress;
 class SettingsStore;
 class StatusPanels;
@@ -149,6 +150,15 @@ class Main : public QMainWindow, public TagHost {
 
     // Source colouring on or off in every document ("Syntax Coloring", Setup menu).
     void syntax_coloring_clicked();
+
+  public:
+    // The page check of the current document and its docked list.
+    PageCheck& page_check() { return *page_check_; }
+
+  private:
+    class PageCheckFrame;
+    std::unique_ptr<PageCheckFrame> page_check_frame_;
+    std::unique_ptr<PageCheck> page_check_;
 
     Desktop& desktop_;
     FileSystem& fs_;

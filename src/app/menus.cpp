@@ -15,6 +15,7 @@
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
+#include "tools/page_check_window.h"
 
 namespace kalvane {
 
@@ -188,6 +189,8 @@ void MenuBuilder::build_menus() {
     m.actions_[QStringLiteral("CrossRef")]->setEnabled(false);
     add_items(crossref, {{"CrossRefA", "&All", "", false, later},
                          {"CrossRefU", "&Unused", "", false, later}});
+    add_items(tags, {{"CheckPage", "Check &Page", "Ctrl+Shift+K", false,
+                      [&m] { m.page_check().run(); }}});
 
     QMenu* preview = add_menu(nullptr, "Preview", "&Preview");
     add_items(preview, {{"LaunchBrowser", "&Launch Selected Browser", "", false, later},

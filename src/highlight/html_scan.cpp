@@ -1,6 +1,7 @@
 #include "highlight/html_scan.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kalvane::html {
 namespace {
@@ -437,27 +438,31 @@ QString kind_name(Kind k) {
 
 namespace {
 
-// Records the state of the line starts that the pieces pass, as runs; when old runs are given
-// (an edit), stops at the first line start after the change whose state is what it was.
+// Records the state of the line starts that the pieces pass, as runs. With the runs as they
+// stood (in the offsets of the present text) it stops at the first line start from stop_from
+// on whose state is what it was; with a budget it pauses at the first line start after that
+// many characters.
 struct RunSink {
     using Run = LineStates::Run;
     QStringView t;
     std::vector<Run> out;
     State last;
     qsizetype next_nl;
-    // The old runs, in old offsets, and how they map to the new text.
     const std::vector<Run>* old = nullptr;
-    qsizetype stop_from = 0;  // first new line start that lies after the change
-    qsizetype delta = 0;
+    qsizetype stop_from = 0;
+    qsizetype pause_after = -1;  // offset beyond which the next line start pauses the scan
     qsizetype stopped_at = -1;
+    qsizetype paused_at = -1;
+    State paused_state = kPageStart;
 
     std::size_t old_index(qsizetype offset) const {
         const auto it = std::upper_bound(old->begin(), old->end(), offset,
                                          [](qsizetype o, const Run& r) { return o < r.offset; });
-        return std::size_t(it - old->begin()) - 1;
+        return it == old->begin() ? 0 : std::size_t(it - old->begin()) - 1;
     }
 
-    // The first line start in [first, to] (first itself is one) at which the state was s.
+    // The first line start in [first, to] (first itself is one), not before stop_from, at
+    // which the state was s.
     qsizetype matching_line_start(qsizetype first, qsizetype to, State s) const {
         qsizetype q = first;
         if (q < stop_from) {
@@ -467,35 +472,56 @@ struct RunSink {
             }
             q = nl + 1;
         }
-        std::size_t i = old_index(q - delta);
+        std::size_t i = old_index(q);
         if ((*old)[i].state == s) {
             return q;
         }
-        for (++i; i < old->size() && (*old)[i].offset + delta <= to; ++i) {
+        for (++i; i < old->size() && (*old)[i].offset <= to; ++i) {
             if ((*old)[i].state == s) {
-                return (*old)[i].offset + delta;
+                return (*old)[i].offset;
             }
         }
         return -1;
     }
 
-    bool piece(qsizetype from, qsizetype to, State s, int) {
-        Q_UNUSED(from);
+    bool piece(qsizetype, qsizetype to, State s, int) {
         if (next_nl < 0 || next_nl >= to) {
             return true;
         }
-        // Every line start in (from, to] is in state s.
+        // Every line start in (from, to] is in state s; those up to last are taken now.
         const qsizetype first = next_nl + 1;
+        qsizetype last_start = to;
+        if (pause_after >= 0 && to > pause_after) {
+            qsizetype pause = first;
+            if (first <= pause_after) {
+                const qsizetype nl = find(t, u'\n', pause_after, to);
+                pause = nl < 0 ? -1 : nl + 1;
+            }
+            if (pause == first) {
+                paused_at = first;
+                paused_state = s;
+                return false;
+            }
+            if (pause > 0) {
+                paused_at = pause;
+                paused_state = s;
+                last_start = pause - 1;
+            }
+        }
         if (s != last) {
             out.push_back(Run{int(first), s});
             last = s;
         }
-        if (old != nullptr && to >= stop_from) {
-            const qsizetype q = matching_line_start(first, to, s);
+        if (old != nullptr && last_start >= stop_from) {
+            const qsizetype q = matching_line_start(first, last_start, s);
             if (q >= 0) {
+                paused_at = -1;
                 stopped_at = q;
                 return false;
             }
+        }
+        if (paused_at >= 0) {
+            return false;
         }
         next_nl = to < t.size() ? t.indexOf(QChar(u'\n'), to) : -1;
         return true;
@@ -506,6 +532,7 @@ struct RunSink {
 
 void LineStates::clear() {
     runs_.assign(1, Run{0, kPageStart});
+    pending_ = false;
 }
 
 std::size_t LineStates::run_index(int offset) const {
@@ -525,30 +552,126 @@ void LineStates::reset(QStringView text) {
     runs_.insert(runs_.end(), sink.out.begin(), sink.out.end());
 }
 
-int LineStates::update(QStringView text, int from, int removed, int added) {
+int LineStates::update(QStringView text, int from, int removed, int added, qsizetype budget) {
     const qsizetype n = text.size();
     from = int(std::clamp<qsizetype>(from, 0, n));
+    const qsizetype delta = qsizetype(added) - removed;
+    const qsizetype old_end = qsizetype(from) + removed;
+    // The runs in the offsets of the new text; those of line starts inside the change go, as
+    // the scan below passes all of them again.
+    // The line starts after the change keep the state they had, from its end on.
+    const State tail = at(int(std::min<qsizetype>(old_end, INT_MAX)));
+    std::vector<Run> moved;
+    moved.reserve(runs_.size() + 1);
+    for (const Run& r : runs_) {
+        if (r.offset <= from) {
+            moved.push_back(r);
+        } else if (r.offset > old_end) {
+            if (moved.back().offset <= from && moved.back().state != tail &&
+                r.offset + delta > qsizetype(from) + added + 1) {
+                moved.push_back(Run{from + added + 1, tail});
+            }
+            moved.push_back(Run{int(r.offset + delta), r.state});
+        }
+    }
+    if (moved.back().offset <= from && moved.back().state != tail) {
+        moved.push_back(Run{from + added + 1, tail});
+    }
+    runs_ = std::move(moved);
+
     const qsizetype line = from == 0 ? 0 : text.lastIndexOf(QChar(u'\n'), from - 1) + 1;
-    const std::size_t head = run_index(int(line));
-    const State start = runs_[head].state;
+    qsizetype start = line;
+    State state = at(int(line));
+    qsizetype stop_from = qsizetype(from) + added + 1;
+    // A scan still paused after an earlier change: this one must get past that change too,
+    // and where it ends before the old frontier, the paused scan goes on from there later.
+    qsizetype kept_frontier = -1;
+    State kept_state = kPageStart;
+    if (pending_) {
+        if (until_ > old_end) {
+            stop_from = std::max(stop_from, until_ + delta);
+        }
+        if (frontier_ <= from) {
+            start = frontier_;
+            state = frontier_state_;
+        } else if (frontier_ > old_end) {
+            kept_frontier = frontier_ + delta;
+            kept_state = frontier_state_;
+        }
+    }
+    pending_ = false;
+    const int end = scan_from(text, start, state, stop_from, budget);
+    if (kept_frontier >= 0) {
+        if (pending_) {
+            until_ = std::max(until_, kept_frontier);
+        } else if (end < kept_frontier && end < n) {
+            pending_ = true;
+            frontier_ = kept_frontier;
+            frontier_state_ = kept_state;
+            until_ = stop_from;
+        }
+    }
+    return end;
+}
 
+void LineStates::resume(QStringView text, qsizetype budget) {
+    if (pending_) {
+        pending_ = false;
+        scan_from(text, frontier_, frontier_state_, until_, budget);
+    }
+}
+
+void LineStates::ensure(QStringView text, int offset) {
+    while (pending_ && frontier_ <= offset) {
+        resume(text, std::max<qsizetype>(offset - frontier_ + 1, 4096));
+    }
+}
+
+int LineStates::scan_from(QStringView text, qsizetype start, State state, qsizetype stop_from,
+                          qsizetype budget) {
     const std::vector<Run> old = runs_;
-    RunSink sink{text, {}, start, text.indexOf(QChar(u'\n'), line)};
+    RunSink sink{text, {}, state, text.indexOf(QChar(u'\n'), start)};
     sink.old = &old;
-    sink.delta = qsizetype(added) - removed;
-    sink.stop_from = qsizetype(from) + added + 1;
-    run(text, line, start, sink);
+    sink.stop_from = stop_from;
+    sink.pause_after = budget >= 0 ? start + budget : -1;
+    run(text, start, state, sink);
 
+    // The runs up to the start, the fresh ones, then what still stands after the scan.
+    const std::size_t head = run_index(int(start));
     runs_.resize(head + 1);
+    if (runs_.back().state != state) {
+        // Resumed at the frontier, whose old state stood there.
+        if (runs_.back().offset == start) {
+            runs_.back().state = state;
+            if (runs_.size() > 1 && runs_[runs_.size() - 2].state == state) {
+                runs_.pop_back();
+            }
+        } else {
+            runs_.push_back(Run{int(start), state});
+        }
+    }
     runs_.insert(runs_.end(), sink.out.begin(), sink.out.end());
-    if (sink.stopped_at < 0) {
-        return int(n);
+    qsizetype end = text.size();
+    if (sink.stopped_at >= 0) {
+        end = sink.stopped_at;
+    } else if (sink.paused_at >= 0) {
+        end = sink.paused_at;
+        pending_ = true;
+        frontier_ = sink.paused_at;
+        frontier_state_ = sink.paused_state;
+        until_ = stop_from;
+        // Line starts from the frontier on keep their old states until the scan gets there.
+        const State old_there = old[sink.old_index(end)].state;
+        if (old_there != runs_.back().state) {
+            runs_.push_back(Run{int(end), old_there});
+        }
+    } else {
+        return int(end);
     }
-    const qsizetype old_stop = sink.stopped_at - sink.delta;
-    for (std::size_t i = sink.old_index(old_stop) + 1; i < old.size(); ++i) {
-        runs_.push_back(Run{int(old[i].offset + sink.delta), old[i].state});
+    for (std::size_t i = sink.old_index(end) + 1; i < old.size(); ++i) {
+        runs_.push_back(old[i]);
     }
-    return int(sink.stopped_at);
+    return int(end);
 }
 
 }  // namespace kalvane::html

@@ -83,8 +83,15 @@ class LineStates {
     void reset(QStringView text);
     // text is the new text, in which added characters at from replaced removed ones. Scans from
     // the start of the line that holds from until the state at a line start after the change
-    // is what it was before. Returns the end of the rescanned stretch.
-    int update(QStringView text, int from, int removed, int added);
+    // is what it was before, or pauses after budget characters (negative: no limit) at a line
+    // start; resume() goes on from there. Returns the end of the rescanned stretch.
+    int update(QStringView text, int from, int removed, int added, qsizetype budget = -1);
+    // A scan paused: the line starts from frontier() on may still hold their old states.
+    bool pending() const { return pending_; }
+    int frontier() const { return pending_ ? int(frontier_) : -1; }
+    void resume(QStringView text, qsizetype budget = -1);
+    // Scans on until every line start up to offset holds its true state.
+    void ensure(QStringView text, int offset);
 
     // The state at the line start at offset (an offset inside a line gives that of the last
     // line start at or before it).
@@ -99,8 +106,14 @@ class LineStates {
   private:
     // Index of the run that holds offset.
     std::size_t run_index(int offset) const;
+    int scan_from(QStringView text, qsizetype start, State state, qsizetype stop_from,
+                  qsizetype budget);
 
     std::vector<Run> runs_;
+    bool pending_ = false;
+    qsizetype frontier_ = 0;
+    State frontier_state_ = kPageStart;
+    qsizetype until_ = 0;  // the paused scan may not stop before this line start
 };
 
 }  // namespace kalvane::html

@@ -47,6 +47,9 @@ SourceColoring::SourceColoring(EditorBuffer& buffer, bool on) : QObject(&buffer)
         connect(w, &EditorWidget::aboutToPaint, this, &SourceColoring::colour);
     }
     buffer_.widget()->installEventFilter(this);
+    idle_.setSingleShot(true);
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, &SourceColoring::catch_up);
     pick_palette();
     set_enabled(on);
 }
@@ -62,8 +65,16 @@ void SourceColoring::set_enabled(bool on) {
         states_.reset(buffer_.plain_text());
     } else {
         states_.clear();
+        idle_.stop();
     }
     buffer_.widget()->viewport()->update();
+}
+
+void SourceColoring::catch_up() {
+    states_.resume(buffer_.plain_text(), kScanSlice);
+    if (states_.pending()) {
+        idle_.start();
+    }
 }
 
 void SourceColoring::pick_palette() {
@@ -90,7 +101,10 @@ void SourceColoring::on_spliced(int from, int removed, int added) {
         return;
     }
     const QString& text = buffer_.plain_text();
-    const int end = states_.update(text, from, removed, added);
+    const int end = states_.update(text, from, removed, added, kScanSlice);
+    if (states_.pending()) {
+        idle_.start();
+    }
     // Lines below the edited one changed state (a comment opened or closed): they are to be
     // drawn again, which the edit alone would not do.
     const qsizetype line_end = text.indexOf(u'\n', std::min<qsizetype>(from + added, text.size()));
@@ -102,6 +116,9 @@ void SourceColoring::on_spliced(int from, int removed, int added) {
 void SourceColoring::colour(QTextBlock first, QTextBlock last) {
     QTextDocument* doc = buffer_.document();
     const QString& text = buffer_.plain_text();
+    if (on_ && last.isValid()) {
+        states_.ensure(text, last.position() + last.length());
+    }
     int dirty_from = -1;
     int dirty_to = -1;
     for (QTextBlock b = first; b.isValid(); b = b.next()) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -38,6 +39,10 @@ class SourceColoring : public QObject {
     // Paragraphs longer than this stay uncoloured: laying out so many coloured pieces would
     // slow the long lines down.
     static constexpr int kLongestColoured = 20'000;
+    // An edit rescans at most about this many characters at once; what remains (a comment
+    // opened above a long page) follows in slices of the same size while the program is idle,
+    // and the lines to be drawn are always brought up to date first.
+    static constexpr qsizetype kScanSlice = 2'000'000;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -46,6 +51,7 @@ class SourceColoring : public QObject {
     void on_spliced(int from, int removed, int added);
     void colour(QTextBlock first, QTextBlock last);
     void pick_palette();
+    void catch_up();
 
     EditorBuffer& buffer_;
     html::LineStates states_;
@@ -53,6 +59,7 @@ class SourceColoring : public QObject {
     bool dark_ = false;
     std::array<QTextCharFormat, 8> formats_;
     std::vector<html::Span> spans_;
+    QTimer idle_;
 };
 
 }  // namespace kalvane

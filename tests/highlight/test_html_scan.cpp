@@ -1,6 +1,7 @@
 // The colouring scanner over strings: the states at line starts, the coloured spans of a line,
 // and the line states kept up to date through edits.
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include "highlight/html_scan.h"
@@ -74,6 +75,9 @@ class TestHtmlScan : public QObject {
     void spans();
     void edits_data();
     void edits();
+    void edits_while_catching_up_data();
+    void edits_while_catching_up();
+    void many_random_edits();
 };
 
 void TestHtmlScan::line_start_states_data() {
@@ -218,10 +222,99 @@ void TestHtmlScan::edits() {
     kept.reset(before);
     const QString after = QString(before).replace(from, removed, inserted);
     const int end = kept.update(after, from, removed, int(inserted.size()));
+    QVERIFY(!kept.pending());
     LineStates fresh;
     fresh.reset(after);
     QCOMPARE(runs_of(kept), runs_of(fresh));
     QCOMPARE(end < after.lastIndexOf(u'\n'), local);
+}
+
+void TestHtmlScan::edits_while_catching_up_data() {
+    QTest::addColumn<QString>("before");
+    // Two edits, the second made while the scan after the first is still paused: from,
+    // removed, inserted each.
+    QTest::addColumn<int>("from1");
+    QTest::addColumn<int>("removed1");
+    QTest::addColumn<QString>("inserted1");
+    QTest::addColumn<int>("from2");
+    QTest::addColumn<int>("removed2");
+    QTest::addColumn<QString>("inserted2");
+    const QString p = page(60);
+    QTest::newRow("open a comment, type behind the frontier")
+        << p << 0 << 0 << "<!--" << 1500 << 0 << "x";
+    QTest::newRow("open a comment, type before the frontier")
+        << p << 0 << 0 << "<!--" << 40 << 0 << "x";
+    QTest::newRow("open a comment, close it at once") << p << 0 << 0 << "<!--" << 4 << 0 << "-->";
+    QTest::newRow("open a comment, remove the opener") << p << 107 << 0 << "<!--" << 107 << 4 << "";
+    QTest::newRow("open a quote, delete far behind") << p << 3 << 0 << "a='" << 1200 << 300 << "";
+    QTest::newRow("two comments opened") << p << 900 << 0 << "<!--" << 10 << 0 << "<!--";
+}
+
+void TestHtmlScan::edits_while_catching_up() {
+    QFETCH(QString, before);
+    QFETCH(int, from1);
+    QFETCH(int, removed1);
+    QFETCH(QString, inserted1);
+    QFETCH(int, from2);
+    QFETCH(int, removed2);
+    QFETCH(QString, inserted2);
+    LineStates kept;
+    kept.reset(before);
+    const QString middle = QString(before).replace(from1, removed1, inserted1);
+    kept.update(middle, from1, removed1, int(inserted1.size()), 100);
+    QVERIFY(kept.pending());
+    const QString after = QString(middle).replace(from2, removed2, inserted2);
+    kept.update(after, from2, removed2, int(inserted2.size()), 100);
+    // What is asked for is right at once; the rest comes in slices.
+    kept.ensure(after, 700);
+    LineStates fresh;
+    fresh.reset(after);
+    QVERIFY(kept.frontier() < 0 || kept.frontier() > 700);
+    for (int line = 0; line <= 700; line = int(after.indexOf(u'\n', line)) + 1) {
+        QCOMPARE(state_name(kept.at(line)), state_name(fresh.at(line)));
+    }
+    while (kept.pending()) {
+        kept.resume(after, 100);
+    }
+    QCOMPARE(runs_of(kept), runs_of(fresh));
+}
+
+// Edits of the pieces that change states most, at random places with random scan budgets:
+// whatever was asked for is right at once, and the runs end as a fresh pass makes them.
+void TestHtmlScan::many_random_edits() {
+    const QStringList pieces = {"<!--",     "-->", "\"",  "'", "<script>", "</script>", "\n",
+                                "<a href=", ">",   "x\n", "<", "<style>",  "</style>",  "&amp;"};
+    QRandomGenerator random(1234);
+    QString text = page(30);
+    LineStates kept;
+    kept.reset(text);
+    for (int i = 0; i < 400; ++i) {
+        const int from = int(random.bounded(int(text.size()) + 1));
+        const int removed =
+            random.bounded(4) == 0 ? std::min(int(random.bounded(40)), int(text.size()) - from) : 0;
+        const QString inserted = pieces[random.bounded(int(pieces.size()))];
+        text.replace(from, removed, inserted);
+        const int budget = random.bounded(3) == 0 ? -1 : 10 + int(random.bounded(200));
+        kept.update(text, from, removed, int(inserted.size()), budget);
+        const int asked = int(random.bounded(int(text.size()) + 1));
+        kept.ensure(text, asked);
+        LineStates fresh;
+        fresh.reset(text);
+        for (int line = 0; line <= asked && line <= text.size();) {
+            QCOMPARE(state_name(kept.at(line)), state_name(fresh.at(line)));
+            const qsizetype nl = text.indexOf(u'\n', line);
+            if (nl < 0) {
+                break;
+            }
+            line = int(nl) + 1;
+        }
+        if (random.bounded(5) == 0) {
+            while (kept.pending()) {
+                kept.resume(text, 50);
+            }
+            QCOMPARE(runs_of(kept), runs_of(fresh));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestHtmlScan)

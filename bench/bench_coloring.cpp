@@ -1,0 +1,194 @@
+// Source colouring on a 50 MB page, with colouring off and on in the same run: opening the
+// page, typing near the top, typing inside an open comment, and opening and closing a comment
+// that runs to the end of the page. Every edit is followed by a repaint of the editor, as on
+// screen.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "editor/editor_buffer.h"
+#include "highlight/html_scan.h"
+#include "highlight/source_coloring.h"
+#include "platform/file_system.h"
+#include "platform/qt_desktop.h"
+#include "platform/settings_store.h"
+#include "timing.h"
+
+namespace {
+
+// A page of ordinary markup: tables, links, entities, a script and a style element now and
+// then, and no comment, so that a comment opened near the top runs to the end.
+QByteArray make_page(qsizetype bytes) {
+    const QByteArray rows[] = {
+        "<tr><td class=\"c\">Caf\xc3\xa9 au lait &amp; cr&egrave;me</td><td><a "
+        "href=\"page.htm\" title='A page'>link</a></td></tr>\n",
+        "<p align=center>Some text with <b>bold</b>, <i>italic</i> and &#169; 2024.</p>\n",
+        "<img src=\"pictures/photo.jpg\" width=120 height=80 alt=\"A photo\">\n",
+        "<script type=\"text/javascript\">\nif (a < b && c > d) { document.write(\"<p>\"); }\n"
+        "</script>\n",
+        "<style>\np.note { color: #336699; font-weight: bold }\n</style>\n",
+    };
+    QByteArray page = "<!DOCTYPE html>\n<html>\n<head>\n<title>Big page</title>\n</head>\n<body>\n";
+    page.reserve(bytes + 256);
+    int i = 0;
+    while (page.size() < bytes) {
+        page += rows[(i % 40 == 39) ? 3 : (i % 40 == 19) ? 4 : i % 3];
+        ++i;
+    }
+    page += "</body>\n</html>\n";
+    return page;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figures {
+    double open_ms = 0;
+    double type_top_ms = 0;
+    double type_comment_ms = 0;
+    double open_comment_ms = 0;
+    double close_comment_ms = 0;
+    // From the edit until the idle rescan has brought every line start up to date.
+    double open_settled_ms = 0;
+    double close_settled_ms = 0;
+    double open_page_settled_ms = 0;
+};
+
+Figures run(kalvane::Main& m, const QString& path, bool coloring) {
+    Figures out;
+    m.prefs.syntaxcolor = coloring;
+    QElapsedTimer t;
+    t.start();
+    m.open_document(path);
+    kalvane::EditorBuffer& e = m.current_form()->editor();
+    QWidget* view = e.widget()->viewport();
+    view->repaint();
+    out.open_ms = kalvane::elapsed_ms(t);
+    while (m.current_form()->coloring().states().pending()) {
+        QCoreApplication::processEvents();
+    }
+    out.open_page_settled_ms = kalvane::elapsed_ms(t);
+
+    const auto edit = [&](int at, int remove, const QString& text) {
+        QElapsedTimer one;
+        one.start();
+        e.setSelStart(at);
+        e.setSelLength(remove);
+        e.setSelText(text);
+        view->repaint();
+        return kalvane::elapsed_ms(one);
+    };
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+        times.push_back(edit(200 + i, 0, QStringLiteral("x")));
+    }
+    out.type_top_ms = median(times);
+
+    // "<!--" at the start of the body's first row: no "-->" follows anywhere.
+    const int body = int(e.Text().indexOf(QStringLiteral("<body>\n"))) + 7;
+    std::vector<double> opening;
+    std::vector<double> typing;
+    std::vector<double> closing;
+    std::vector<double> opening_settled;
+    std::vector<double> closing_settled;
+    const kalvane::SourceColoring& colouring = m.current_form()->coloring();
+    const auto settle = [&](double edit_ms) {
+        QElapsedTimer wait;
+        wait.start();
+        while (colouring.states().pending()) {
+            QCoreApplication::processEvents();
+        }
+        return edit_ms + kalvane::elapsed_ms(wait);
+    };
+    for (int round = 0; round < 3; ++round) {
+        opening.push_back(edit(body, 0, QStringLiteral("<!--")));
+        opening_settled.push_back(settle(opening.back()));
+        times.clear();
+        for (int i = 0; i < 9; ++i) {
+            times.push_back(edit(body + 300 + i, 0, QStringLiteral("y")));
+        }
+        typing.push_back(median(times));
+        closing.push_back(edit(body, 4, QString()));
+        closing_settled.push_back(settle(closing.back()));
+    }
+    out.open_settled_ms = median(opening_settled);
+    out.close_settled_ms = median(closing_settled);
+    out.open_comment_ms = median(opening);
+    out.type_comment_ms = median(typing);
+    out.close_comment_ms = median(closing);
+
+    m.current_form()->datachanged = false;
+    m.do_close();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(kalvane);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kalvane::QtDesktop desktop;
+    kalvane::LocalFileSystem fs;
+    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
+    kalvane::Main m(kalvane::Services{desktop, fs, store});
+    m.prefs.newdoc_at_startup = false;
+    m.resize(1000, 800);
+    m.show();
+
+    const qsizetype size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50'000'000;
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    const QByteArray page = make_page(size);
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(page);
+    }
+    const QString text = QString::fromUtf8(page);
+    const double pass_ms = kalvane::best_ms(3, [&] {
+        kalvane::html::LineStates states;
+        states.reset(text);
+    });
+
+    // Off first, then on, then off and on again: the better of each pair counts.
+    Figures off = run(m, path, false);
+    Figures on = run(m, path, true);
+    const Figures off2 = run(m, path, false);
+    const Figures on2 = run(m, path, true);
+    off.open_ms = std::min(off.open_ms, off2.open_ms);
+    on.open_ms = std::min(on.open_ms, on2.open_ms);
+    off.open_page_settled_ms = std::min(off.open_page_settled_ms, off2.open_page_settled_ms);
+    on.open_page_settled_ms = std::min(on.open_page_settled_ms, on2.open_page_settled_ms);
+
+    std::printf("%.1f MB page, %d lines; one pass over it for the line states: %.1f ms\n",
+                size / 1e6, int(text.count(u'\n')), pass_ms);
+    std::printf("%-44s %10s %10s\n", "", "off", "on");
+    std::printf("%-44s %10.1f %10.1f  ratio %.3f (target <= 1.15)\n", "open the page (ms)",
+                off.open_ms, on.open_ms, on.open_ms / off.open_ms);
+    std::printf("%-44s %10.1f %10.1f  ratio %.3f\n", "  until every line is up to date (ms)",
+                off.open_page_settled_ms, on.open_page_settled_ms,
+                on.open_page_settled_ms / off.open_page_settled_ms);
+    std::printf("%-44s %10.2f %10.2f  (target <= 16)\n", "type a character near the top (ms)",
+                off.type_top_ms, on.type_top_ms);
+    std::printf("%-44s %10.2f %10.2f  (target <= 16)\n", "type a character in an open comment (ms)",
+                off.type_comment_ms, on.type_comment_ms);
+    std::printf("%-44s %10.2f %10.2f  (target <= 100)\n", "open a comment running to the end (ms)",
+                off.open_comment_ms, on.open_comment_ms);
+    std::printf("%-44s %10.2f %10.2f  (target <= 100)\n", "close that comment again (ms)",
+                off.close_comment_ms, on.close_comment_ms);
+    std::printf("%-44s %10.2f %10.2f\n", "  opening, until every line is up to date (ms)",
+                off.open_settled_ms, on.open_settled_ms);
+    std::printf("%-44s %10.2f %10.2f\n", "  closing, until every line is up to date (ms)",
+                off.close_settled_ms, on.close_settled_ms);
+    return 0;
+}
