@@ -10,8 +10,8 @@
 namespace kalvane {
 
 struct PageFinding {
-    int line = 0;    // 1-based; 0 when the finding has no place
-    int column = 0;  // 1-based, in characters
+    int line = 0;      // 1-based; 0 when the finding has no place
+    int column = 0;    // 1-based, in characters
     QString severity;  // "Error" or "Warning"
     QString message;
     bool operator==(const PageFinding&) const = default;

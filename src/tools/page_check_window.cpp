@@ -39,9 +39,8 @@ PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
     list_->setAccessibleName(QStringLiteral("Page Check"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
-    list_->setHeaderLabels(
-        {QStringLiteral("Line"), QStringLiteral("Column"), QStringLiteral("Severity"),
-         QStringLiteral("Message")});
+    list_->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
+                            QStringLiteral("Severity"), QStringLiteral("Message")});
     list_->header()->setStretchLastSection(true);
     dock_->setWidget(list_);
     frame->addDockWidget(Qt::BottomDockWidgetArea, dock_);
@@ -74,7 +73,8 @@ void PageCheck::run() {
     dock_->show();
     dock_->raise();
 
-    QThread* thread = QThread::create([job] { job->findings = check_page(job->text, job->encoding); });
+    QThread* thread =
+        QThread::create([job] { job->findings = check_page(job->text, job->encoding); });
     thread->setObjectName(QStringLiteral("PageCheckThread"));
     thread->setParent(this);
     connect(thread, &QThread::finished, this, [this, thread, job] {
@@ -113,8 +113,7 @@ void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
         item->setText(3, f.message);
         if (f.line > 0) {
             // The place as it stood when checked, in the text that was checked.
-            item->setData(0, kOffsetRole,
-                          offset_of(job->text, f.line, std::max(1, f.column)));
+            item->setData(0, kOffsetRole, offset_of(job->text, f.line, std::max(1, f.column)));
         }
         items.append(item);
     }

@@ -150,7 +150,7 @@ class FrameTest : public QObject {
         m.prefs.TableRows = 9;
         f.trigger("NewDocAtStartup");
         QVERIFY(f.shut_down());
-        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.size(), 139);
         QCOMPARE(f.store.writes.first(), QStringLiteral("mditop"));
         QCOMPARE(f.store.values["undo_ok"], QStringLiteral("True"));
         QCOMPARE(f.store.values["NewDocAtStartup"], QStringLiteral("False"));
