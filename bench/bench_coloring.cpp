@@ -47,6 +47,18 @@ QByteArray make_page(qsizetype bytes) {
     return page;
 }
 
+// The same markup with no line breaks at all: a few lines of a megabyte each, as minified
+// pages come.
+QByteArray long_lines(int lines, qsizetype line_bytes) {
+    QByteArray page;
+    for (int l = 0; l < lines; ++l) {
+        QByteArray line = make_page(line_bytes);
+        line.replace('\n', ' ');
+        page += line + '\n';
+    }
+    return page;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -190,5 +202,37 @@ int main(int argc, char** argv) {
                 off.open_settled_ms, on.open_settled_ms);
     std::printf("%-44s %10.2f %10.2f\n", "  closing, until every line is up to date (ms)",
                 off.close_settled_ms, on.close_settled_ms);
+
+    // Long lines: colouring must not make typing in them slower.
+    const QString long_path = dir.filePath(QStringLiteral("long.htm"));
+    {
+        QFile f(long_path);
+        f.open(QIODevice::WriteOnly);
+        f.write(long_lines(4, 1'000'000));
+    }
+    double long_typing[2] = {0, 0};
+    for (const bool coloring : {false, true}) {
+        m.prefs.syntaxcolor = coloring;
+        m.open_document(long_path);
+        kalvane::EditorBuffer& e = m.current_form()->editor();
+        e.widget()->viewport()->repaint();
+        while (m.current_form()->coloring().states().pending()) {
+            QCoreApplication::processEvents();
+        }
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer one;
+            one.start();
+            e.setSelStart(500'000 + i);
+            e.setSelText(QStringLiteral("x"));
+            e.widget()->viewport()->repaint();
+            times.push_back(kalvane::elapsed_ms(one));
+        }
+        long_typing[coloring ? 1 : 0] = median(times);
+        m.current_form()->datachanged = false;
+        m.do_close();
+    }
+    std::printf("%-44s %10.2f %10.2f\n", "type a character in a 1 MB line (ms)", long_typing[0],
+                long_typing[1]);
     return 0;
 }
