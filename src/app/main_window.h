@@ -110,6 +110,8 @@ class Main : public QMainWindow, public TagHost {
     FloatMenu& float_menu() { return *float_menu_; }
     Editing& editing() { return *editing_; }
     RecentFiles& recent() { return recent_; }
+    // The page check of the current document and its docked list.
+    PageCheck& page_check() { return *page_check_; }
 
     // Menu items, toolbar buttons and controls by their names.
     QAction* action(const QString& name) const;
@@ -151,15 +153,6 @@ class Main : public QMainWindow, public TagHost {
     // Source colouring on or off in every document ("Syntax Coloring", Setup menu).
     void syntax_coloring_clicked();
 
-  public:
-    // The page check of the current document and its docked list.
-    PageCheck& page_check() { return *page_check_; }
-
-  private:
-    class PageCheckFrame;
-    std::unique_ptr<PageCheckFrame> page_check_frame_;
-    std::unique_ptr<PageCheck> page_check_;
-
     Desktop& desktop_;
     FileSystem& fs_;
     SettingsStore& store_;
@@ -189,6 +182,11 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    // The frame as the page check sees it, and the check.
+    class PageCheckFrame;
+    std::unique_ptr<PageCheckFrame> page_check_frame_;
+    std::unique_ptr<PageCheck> page_check_;
 };
 
 }  // namespace kalvane

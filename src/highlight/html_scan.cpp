@@ -557,9 +557,9 @@ int LineStates::update(QStringView text, int from, int removed, int added, qsize
     from = int(std::clamp<qsizetype>(from, 0, n));
     const qsizetype delta = qsizetype(added) - removed;
     const qsizetype old_end = qsizetype(from) + removed;
-    // The runs in the offsets of the new text; those of line starts inside the change go, as
-    // the scan below passes all of them again.
-    // The line starts after the change keep the state they had, from its end on.
+    // The runs in the offsets of the new text. Those of line starts inside the change go, as
+    // the scan below passes all of them again; the line starts after the change keep the
+    // states they had.
     const State tail = at(int(std::min<qsizetype>(old_end, INT_MAX)));
     std::vector<Run> moved;
     moved.reserve(runs_.size() + 1);
