@@ -185,9 +185,8 @@ void read_after_usertabs(SettingsStore& store, Preferences& p) {
 }
 
 void write_preferences(SettingsStore& store, const Preferences& p) {
-    for (const auto& rows :
-         {geometry_rows(), general_rows(), browser_rows(), recent_rows(), usertab_rows(),
-          after_usertab_rows()}) {
+    for (const auto& rows : {geometry_rows(), general_rows(), browser_rows(), recent_rows(),
+                             usertab_rows(), after_usertab_rows()}) {
         for (const Row& row : rows) {
             store.set(row.key, row.write(p));
         }

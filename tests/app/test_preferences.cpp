@@ -59,7 +59,8 @@ class PreferencesTest : public QObject {
         store.values = {{"tablerows", "7"},    {"undo_ok", "False"},    {"fontname", "Mono"},
                         {"fontsize", "12"},    {"fontital", "True"},    {"browser3", "/usr/bin/b"},
                         {"recent0", "/x.htm"}, {"usertabs_ca5", "Cap"}, {"usertabs_ta5", "<X>|"},
-                        {"defbakcol", "65280"}, {"syntaxcolor", "False"}};
+                        {"defbakcol", "65280"}};
+        store.values["syntaxcolor"] = "False";
         Preferences p;
         read_all(store, p);
         QCOMPARE(p.TableRows, 7);
