@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace kalvane::html {
 namespace {
@@ -561,23 +562,17 @@ int LineStates::update(QStringView text, int from, int removed, int added, qsize
     // the scan below passes all of them again; the line starts after the change keep the
     // states they had.
     const State tail = at(int(std::min<qsizetype>(old_end, INT_MAX)));
-    std::vector<Run> moved;
-    moved.reserve(runs_.size() + 1);
-    for (const Run& r : runs_) {
-        if (r.offset <= from) {
-            moved.push_back(r);
-        } else if (r.offset > old_end) {
-            if (moved.back().offset <= from && moved.back().state != tail &&
-                r.offset + delta > qsizetype(from) + added + 1) {
-                moved.push_back(Run{from + added + 1, tail});
-            }
-            moved.push_back(Run{int(r.offset + delta), r.state});
-        }
+    const auto by_offset = [](qsizetype o, const Run& r) { return o < r.offset; };
+    const auto gone = std::upper_bound(runs_.begin(), runs_.end(), qsizetype(from), by_offset);
+    const auto kept = std::upper_bound(gone, runs_.end(), old_end, by_offset);
+    for (auto it = kept; it != runs_.end(); ++it) {
+        it->offset = int(it->offset + delta);
     }
-    if (moved.back().offset <= from && moved.back().state != tail) {
-        moved.push_back(Run{from + added + 1, tail});
+    const auto at_gap = runs_.erase(gone, kept);
+    const qsizetype after = qsizetype(from) + added + 1;
+    if (std::prev(at_gap)->state != tail && (at_gap == runs_.end() || at_gap->offset > after)) {
+        runs_.insert(at_gap, Run{int(after), tail});
     }
-    runs_ = std::move(moved);
 
     const qsizetype line = from == 0 ? 0 : text.lastIndexOf(QChar(u'\n'), from - 1) + 1;
     qsizetype start = line;
@@ -629,48 +624,52 @@ void LineStates::ensure(QStringView text, int offset) {
 
 int LineStates::scan_from(QStringView text, qsizetype start, State state, qsizetype stop_from,
                           qsizetype budget) {
-    const std::vector<Run> old = runs_;
+    // The runs stay as they are during the scan, which compares with them.
     RunSink sink{text, {}, state, text.indexOf(QChar(u'\n'), start)};
-    sink.old = &old;
+    sink.old = &runs_;
     sink.stop_from = stop_from;
     sink.pause_after = budget >= 0 ? start + budget : -1;
     run(text, start, state, sink);
 
-    // The runs up to the start, the fresh ones, then what still stands after the scan.
+    // The runs from the one holding the start up to where the scan ended are replaced: by
+    // that run (holding the state the scan started with), the fresh ones, and at a pause the
+    // old state of the frontier.
     const std::size_t head = run_index(int(start));
-    runs_.resize(head + 1);
-    if (runs_.back().state != state) {
-        // Resumed at the frontier, whose old state stood there.
-        if (runs_.back().offset == start) {
-            runs_.back().state = state;
-            if (runs_.size() > 1 && runs_[runs_.size() - 2].state == state) {
-                runs_.pop_back();
+    std::vector<Run> fresh;
+    fresh.reserve(sink.out.size() + 2);
+    fresh.push_back(runs_[head]);
+    if (fresh.back().state != state) {
+        if (fresh.back().offset == start) {
+            fresh.back().state = state;
+            if (head > 0 && runs_[head - 1].state == state) {
+                fresh.pop_back();
             }
         } else {
-            runs_.push_back(Run{int(start), state});
+            fresh.push_back(Run{int(start), state});
         }
     }
-    runs_.insert(runs_.end(), sink.out.begin(), sink.out.end());
+    fresh.insert(fresh.end(), sink.out.begin(), sink.out.end());
     qsizetype end = text.size();
+    std::size_t tail = runs_.size();
     if (sink.stopped_at >= 0) {
         end = sink.stopped_at;
+        tail = sink.old_index(end) + 1;
     } else if (sink.paused_at >= 0) {
         end = sink.paused_at;
+        tail = sink.old_index(end) + 1;
         pending_ = true;
         frontier_ = sink.paused_at;
         frontier_state_ = sink.paused_state;
         until_ = stop_from;
         // Line starts from the frontier on keep their old states until the scan gets there.
-        const State old_there = old[sink.old_index(end)].state;
-        if (old_there != runs_.back().state) {
-            runs_.push_back(Run{int(end), old_there});
+        const State old_there = runs_[tail - 1].state;
+        const State before = fresh.empty() ? runs_[head - 1].state : fresh.back().state;
+        if (old_there != before) {
+            fresh.push_back(Run{int(end), old_there});
         }
-    } else {
-        return int(end);
     }
-    for (std::size_t i = sink.old_index(end) + 1; i < old.size(); ++i) {
-        runs_.push_back(old[i]);
-    }
+    const auto first = runs_.begin() + qsizetype(head);
+    runs_.insert(runs_.erase(first, runs_.begin() + qsizetype(tail)), fresh.begin(), fresh.end());
     return int(end);
 }
 
