@@ -59,6 +59,24 @@ QByteArray long_lines(int lines, qsizetype line_bytes) {
     return page;
 }
 
+// Lets the window system show what was opened, so that repaints really paint.
+void settle_windows() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Counts the paints of the editor, to make sure the figures include them.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -74,6 +92,8 @@ struct Figures {
     double open_settled_ms = 0;
     double close_settled_ms = 0;
     double open_page_settled_ms = 0;
+    double repaint_ms = 0;
+    int paints = 0;
 };
 
 Figures run(kalvane::Main& m, const QString& path, bool coloring) {
@@ -86,10 +106,13 @@ Figures run(kalvane::Main& m, const QString& path, bool coloring) {
     QWidget* view = e.widget()->viewport();
     view->repaint();
     out.open_ms = kalvane::elapsed_ms(t);
+    PaintCount count;
+    view->installEventFilter(&count);
     while (m.current_form()->coloring().states().pending()) {
         QCoreApplication::processEvents();
     }
     out.open_page_settled_ms = kalvane::elapsed_ms(t);
+    settle_windows();
 
     const auto edit = [&](int at, int remove, const QString& text) {
         QElapsedTimer one;
@@ -101,6 +124,14 @@ Figures run(kalvane::Main& m, const QString& path, bool coloring) {
         return kalvane::elapsed_ms(one);
     };
     std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer one;
+        one.start();
+        view->repaint();
+        times.push_back(kalvane::elapsed_ms(one));
+    }
+    out.repaint_ms = median(times);
+    times.clear();
     for (int i = 0; i < 9; ++i) {
         times.push_back(edit(200 + i, 0, QStringLiteral("x")));
     }
@@ -139,6 +170,8 @@ Figures run(kalvane::Main& m, const QString& path, bool coloring) {
     out.type_comment_ms = median(typing);
     out.close_comment_ms = median(closing);
 
+    view->removeEventFilter(&count);
+    out.paints = count.paints;
     m.current_form()->datachanged = false;
     m.do_close();
     return out;
@@ -157,6 +190,7 @@ int main(int argc, char** argv) {
     m.prefs.newdoc_at_startup = false;
     m.resize(1000, 800);
     m.show();
+    settle_windows();
 
     const qsizetype size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50'000'000;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
@@ -171,6 +205,31 @@ int main(int argc, char** argv) {
         kalvane::html::LineStates states;
         states.reset(text);
     });
+
+    // The line states' own share of each edit, on the text alone.
+    const auto states_ms = [&](qsizetype at, qsizetype remove, const QString& insert,
+                               const QString& before) {
+        QString after = before;
+        after.replace(at, remove, insert);
+        double best = 1e300;
+        for (int i = 0; i < 5; ++i) {
+            kalvane::html::LineStates states;
+            states.reset(before);
+            QElapsedTimer t;
+            t.start();
+            states.update(after, int(at), int(remove), int(insert.size()),
+                          kalvane::SourceColoring::kScanSlice);
+            best = std::min(best, kalvane::elapsed_ms(t));
+        }
+        return best;
+    };
+    const qsizetype body = text.indexOf(QStringLiteral("<body>\n")) + 7;
+    QString commented = text;
+    commented.insert(body, QStringLiteral("<!--"));
+    const double top_states = states_ms(200, 0, QStringLiteral("x"), text);
+    const double comment_states = states_ms(body + 300, 0, QStringLiteral("y"), commented);
+    const double open_states = states_ms(body, 0, QStringLiteral("<!--"), text);
+    const double close_states = states_ms(body, 4, QString(), commented);
 
     // Off first, then on, then off and on again: the better of each pair counts.
     Figures off = run(m, path, false);
@@ -190,6 +249,10 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.1f %10.1f  ratio %.3f\n", "  until every line is up to date (ms)",
                 off.open_page_settled_ms, on.open_page_settled_ms,
                 on.open_page_settled_ms / off.open_page_settled_ms);
+    std::printf("%-44s %10d %10d\n", "paints of the editor in the edits below", off.paints,
+                on.paints);
+    std::printf("%-44s %10.2f %10.2f\n", "repaint the view, nothing changed (ms)", off.repaint_ms,
+                on.repaint_ms);
     std::printf("%-44s %10.2f %10.2f  (target <= 16)\n", "type a character near the top (ms)",
                 off.type_top_ms, on.type_top_ms);
     std::printf("%-44s %10.2f %10.2f  (target <= 16)\n", "type a character in an open comment (ms)",
@@ -198,6 +261,10 @@ int main(int argc, char** argv) {
                 off.open_comment_ms, on.open_comment_ms);
     std::printf("%-44s %10.2f %10.2f  (target <= 100)\n", "close that comment again (ms)",
                 off.close_comment_ms, on.close_comment_ms);
+    std::printf(
+        "line states alone, per edit (ms): typing near the top %.3f, in the open comment "
+        "%.3f, opening the comment %.2f, closing it %.2f\n",
+        top_states, comment_states, open_states, close_states);
     std::printf("%-44s %10.2f %10.2f\n", "  opening, until every line is up to date (ms)",
                 off.open_settled_ms, on.open_settled_ms);
     std::printf("%-44s %10.2f %10.2f\n", "  closing, until every line is up to date (ms)",
@@ -215,10 +282,10 @@ int main(int argc, char** argv) {
         m.prefs.syntaxcolor = coloring;
         m.open_document(long_path);
         kalvane::EditorBuffer& e = m.current_form()->editor();
-        e.widget()->viewport()->repaint();
         while (m.current_form()->coloring().states().pending()) {
             QCoreApplication::processEvents();
         }
+        settle_windows();
         std::vector<double> times;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer one;
