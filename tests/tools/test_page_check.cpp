@@ -121,6 +121,9 @@ class PageCheckTest : public QObject {
         PageCheck& check = m.page_check();
         QSignalSpy done(&check, &PageCheck::finished);
         f.trigger("CheckPage");
+        // The check runs off the window thread: the command returns at once.
+        QVERIFY(check.checking());
+        QCOMPARE(row_text(check.list(), 0), QStringLiteral("   Checking ..."));
         QVERIFY(check.window()->isVisibleTo(&m));
         QCOMPARE(check.window()->accessibleName(), QStringLiteral("Page Check"));
         QVERIFY(done.wait(10000));
@@ -139,6 +142,7 @@ class PageCheckTest : public QObject {
         QVERIFY(f.current() != a);
         QVERIFY(check.activate(2));
         QCOMPARE(m.current_form(), a);
+        QTRY_VERIFY(a->editor().widget()->hasFocus());
         QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<p foo"))));
         QVERIFY(check.activate(0));
         QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<b>"))));
