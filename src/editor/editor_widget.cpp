@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -126,15 +127,26 @@ void EditorWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void EditorWidget::paintEvent(QPaintEvent* e) {
-    QTextBlock first = firstVisibleBlock();
-    if (first.isValid()) {
-        QTextBlock last = first;
-        qreal top = blockBoundingGeometry(first).translated(contentOffset()).top();
-        const int height = viewport()->height();
-        for (QTextBlock b = first; b.isValid() && top <= height; b = b.next()) {
+    // The paragraphs that this paint draws: those meeting the painted rectangle.
+    const QRect area = e->rect();
+    QTextBlock first;
+    QTextBlock last;
+    qreal top = 0;
+    QTextBlock b = firstVisibleBlock();
+    if (b.isValid()) {
+        top = blockBoundingGeometry(b).translated(contentOffset()).top();
+    }
+    for (; b.isValid() && top <= area.bottom(); b = b.next()) {
+        const qreal bottom = top + blockBoundingRect(b).height();
+        if (bottom >= area.top() && b.isVisible()) {
+            if (!first.isValid()) {
+                first = b;
+            }
             last = b;
-            top += blockBoundingRect(b).height();
         }
+        top = bottom;
+    }
+    if (first.isValid()) {
         emit aboutToPaint(first, last);
     }
     QPlainTextEdit::paintEvent(e);

@@ -41,8 +41,8 @@ class EditorWidget : public QPlainTextEdit {
     void relaidOut();
     // Local files dropped from a file manager: they are for opening, not inserted as text.
     void filesDropped(QStringList paths);
-    // The paragraphs first to last are about to be drawn: the moment to give their layouts
-    // display-only formats.
+    // The paragraphs first to last are about to be drawn (the paint's rectangle meets them):
+    // the moment to give their layouts display-only formats.
     void aboutToPaint(QTextBlock first, QTextBlock last);
 
   protected:

@@ -151,7 +151,8 @@ void SourceColoring::colour(QTextBlock first, QTextBlock last) {
     }
     if (dirty_from >= 0) {
         // The paragraphs are laid out again for their new formats as they are drawn, right
-        // after this; the layout need not ask for another repaint.
+        // after this; the layout need not ask for another repaint. Only paragraphs that this
+        // paint draws change, so nothing on screen is left with old colours.
         QSignalBlocker quiet(doc->documentLayout());
         doc->markContentsDirty(dirty_from, dirty_to - dirty_from);
     }
