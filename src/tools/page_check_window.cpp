@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPoint>
 #include <QThread>
 #include <QTreeWidget>
 #include <utility>
@@ -15,7 +16,8 @@ namespace kalvane {
 
 namespace {
 
-constexpr int kOffsetRole = Qt::UserRole;
+// The line and column of an entry's place, as x the column and y the line.
+constexpr int kPlaceRole = Qt::UserRole;
 
 }  // namespace
 
@@ -112,8 +114,7 @@ void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
         item->setText(2, f.severity);
         item->setText(3, f.message);
         if (f.line > 0) {
-            // The place as it stood when checked, in the text that was checked.
-            item->setData(0, kOffsetRole, offset_of(job->text, f.line, std::max(1, f.column)));
+            item->setData(0, kPlaceRole, QPoint(std::max(1, f.column), f.line));
         }
         items.append(item);
     }
@@ -126,7 +127,7 @@ void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
 
 bool PageCheck::activate(int row) {
     QTreeWidgetItem* item = list_->topLevelItem(row);
-    if (item == nullptr || !item->data(0, kOffsetRole).isValid() || !checked_) {
+    if (item == nullptr || !item->data(0, kPlaceRole).isValid() || !checked_) {
         return false;
     }
     activated(item);
@@ -134,12 +135,14 @@ bool PageCheck::activate(int row) {
 }
 
 void PageCheck::activated(QTreeWidgetItem* item) {
-    const QVariant offset = item ? item->data(0, kOffsetRole) : QVariant();
-    if (!offset.isValid() || !checked_) {
+    const QVariant place = item ? item->data(0, kPlaceRole) : QVariant();
+    if (!place.isValid() || !checked_) {
         return;
     }
+    // The line and column shown, in the text as it is now.
     Child* c = checked_;
-    c->editor().setSelStart(offset.toInt());
+    const QPoint p = place.toPoint();
+    c->editor().setSelStart(offset_of(c->editor().Text(), p.y(), p.x()));
     host_.page_check_focus(c);
 }
 
