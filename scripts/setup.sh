@@ -4,7 +4,8 @@ set -euo pipefail
 
 KALVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KALVANE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-    libqt6svg6 qt6-qpa-plugins libgl-dev libx11-dev fonts-dejavu-core xdg-utils)
+    libqt6svg6 qt6-qpa-plugins libgl-dev libx11-dev fonts-dejavu-core xdg-utils
+    libtidy-dev)
 # dpkg-shlibdeps, through which scripts/package computes the package's dependencies.
 KALVANE_PACKAGES+=(dpkg-dev)
 

@@ -29,6 +29,7 @@
 #include "documents/printing.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
+#include "highlight/source_coloring.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
@@ -39,6 +40,8 @@
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
 #include "tools/site_tools.h"
+#include "tools/page_check_host.h"
+#include "tools/page_check_window.h"
 
 namespace kalvane {
 
@@ -53,6 +56,23 @@ const char* const kDocumentCommands[] = {
     "InsDate",       "InsTime",       "InsDateTime"};
 
 }  // namespace
+
+// The frame as the page check sees it.
+class Main::PageCheckFrame : public PageCheckHost {
+  public:
+    explicit PageCheckFrame(Main& m) : m_(m) {}
+    QMainWindow* page_check_frame() override { return &m_; }
+    Child* page_check_document() override {
+        return m_.files_open() > 0 ? m_.current_form() : nullptr;
+    }
+    void page_check_focus(Child* c) override {
+        m_.set_current_form(c);
+        m_.test_refocus();
+    }
+
+  private:
+    Main& m_;
+};
 
 Main::Main(Services services)
     : desktop_(services.desktop),
@@ -109,6 +129,8 @@ Main::Main(Services services)
     builders_->register_commands(*tags_);
     float_menu_->on_table_row = [this] { do_newrow(); };
     site_tools_ = std::make_unique<SiteTools>(*this);
+    page_check_frame_ = std::make_unique<PageCheckFrame>(*this);
+    page_check_ = std::make_unique<PageCheck>(*page_check_frame_);
 }
 
 Main::~Main() = default;
@@ -181,6 +203,8 @@ void Main::startup(const QStringList& args) {
     action(QStringLiteral("Set_Undo"))->setChecked(prefs.undo_ok);
     read_recent(store_, prefs);
     read_usertabs(store_, prefs);
+    read_after_usertabs(store_, prefs);
+    action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
 
     second_fit(g, screen);
     prefs.mditop = g.top;
@@ -328,6 +352,7 @@ void Main::child_loaded(Child* c) {
 }
 
 void Main::child_unloaded(Child* c) {
+    page_check_->document_closed(c);
     --files_open_;
     documents_.erase(std::remove(documents_.begin(), documents_.end(), c), documents_.end());
     if (!documents_.empty()) {
@@ -423,6 +448,7 @@ void Main::enable_buttons(bool state) {
     for (const char* name : kDocumentCommands) {
         action(QString::fromLatin1(name))->setEnabled(state);
     }
+    action(QStringLiteral("CheckPage"))->setEnabled(state);
     if (state) {
         for (QAction* b : toolbar_buttons_) {
             b->setEnabled(true);
@@ -532,6 +558,15 @@ void Main::new_doc_at_startup_clicked() {
 
 void Main::select_browser(int i) {
     site_tools_->select_and_launch(i);
+}
+
+void Main::syntax_coloring_clicked() {
+    prefs.syntaxcolor = !prefs.syntaxcolor;
+    action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
+    for (Child* c : documents_) {
+        c->coloring().set_enabled(prefs.syntaxcolor);
+    }
+    test_refocus();
 }
 
 void Main::show_about() {

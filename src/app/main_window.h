@@ -37,6 +37,7 @@ class Files;
 class FileSystem;
 class Printing;
 class PreferenceSaver;
+class PageCheck;
 class Progress;
 class SettingsStore;
 class SiteTools;
@@ -117,6 +118,8 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     FloatMenu& float_menu() { return *float_menu_; }
     Editing& editing() { return *editing_; }
     RecentFiles& recent() { return recent_; }
+    // The page check of the current document and its docked list.
+    PageCheck& page_check() { return *page_check_; }
 
     // Menu items, toolbar buttons and controls by their names.
     QAction* action(const QString& name) const;
@@ -192,6 +195,9 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     void shut_down();
     bool close_all_documents();
 
+    // Source colouring on or off in every document ("Syntax Coloring", Setup menu).
+    void syntax_coloring_clicked();
+
     Desktop& desktop_;
     FileSystem& fs_;
     SettingsStore& store_;
@@ -231,6 +237,10 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     std::unique_ptr<DiskChanges> disk_changes_;
     std::unique_ptr<Recovery> recovery_;
     bool ending_session_ = false;
+    // The frame as the page check sees it, and the check.
+    class PageCheckFrame;
+    std::unique_ptr<PageCheckFrame> page_check_frame_;
+    std::unique_ptr<PageCheck> page_check_;
 };
 
 }  // namespace kalvane

@@ -17,6 +17,7 @@
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tools/site_tools.h"
+#include "tools/page_check_window.h"
 
 namespace kalvane {
 
@@ -176,6 +177,9 @@ void MenuBuilder::build_menus() {
         });
         m.actions_[a->objectName()] = a;
     }
+    add_items(setup, {{"SyntaxColor", "Syntax &Coloring", "", true,
+                       [&m] { m.syntax_coloring_clicked(); }}});
+    m.action(QStringLiteral("SyntaxColor"))->setCheckable(true);
 
     QMenu* tags = add_menu(nullptr, "tags_tools(0)", "&Tags && Tools");
     for (int i = 0; i < 7; ++i) {
@@ -198,6 +202,8 @@ void MenuBuilder::build_menus() {
         crossref,
         {{"CrossRefA", "&All", "", false, [&m] { m.site_tools().cross_reference(false); }},
          {"CrossRefU", "&Unused", "", false, [&m] { m.site_tools().cross_reference(true); }}});
+    add_items(tags, {{"CheckPage", "Check &Page", "Ctrl+Shift+K", false,
+                      [&m] { m.page_check().run(); }}});
 
     QMenu* preview = add_menu(nullptr, "Preview", "&Preview");
     add_items(preview, {{"LaunchBrowser", "&Launch Selected Browser", "", false,

@@ -148,6 +148,15 @@ std::vector<Row> usertab_rows() {
     return rows;
 }
 
+std::vector<Row> after_usertab_rows() {
+    return {flag_row("syntaxcolor", &Preferences::syntaxcolor, true, flag_text(true))};
+}
+
+// Every row but the geometry's, in table order.
+std::vector<std::vector<Row>> rows_after_geometry() {
+    return {general_rows(), browser_rows(), recent_rows(), usertab_rows(), after_usertab_rows()};
+}
+
 void read_rows(SettingsStore& store, Preferences& p, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         row.read(p, store.get(row.key, row.fallback));
@@ -176,9 +185,15 @@ void read_usertabs(SettingsStore& store, Preferences& p) {
     read_rows(store, p, usertab_rows());
 }
 
+void read_after_usertabs(SettingsStore& store, Preferences& p) {
+    read_rows(store, p, after_usertab_rows());
+}
+
 void write_preferences(SettingsStore& store, const Preferences& p) {
-    for (const auto& rows :
-         {geometry_rows(), general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+    for (const Row& row : geometry_rows()) {
+        store.set(row.key, row.write(p));
+    }
+    for (const auto& rows : rows_after_geometry()) {
         for (const Row& row : rows) {
             store.set(row.key, row.write(p));
         }
@@ -188,8 +203,7 @@ void write_preferences(SettingsStore& store, const Preferences& p) {
 
 QStringList preference_texts(const Preferences& p) {
     QStringList texts;
-    texts.reserve(134);
-    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+    for (const auto& rows : rows_after_geometry()) {
         for (const Row& row : rows) {
             texts << row.write(p);
         }
@@ -201,7 +215,7 @@ void write_preferences_keeping_geometry(SettingsStore& store, const Preferences&
     for (const Row& row : geometry_rows()) {
         store.set(row.key, store.get(row.key, row.fallback));
     }
-    for (const auto& rows : {general_rows(), browser_rows(), recent_rows(), usertab_rows()}) {
+    for (const auto& rows : rows_after_geometry()) {
         for (const Row& row : rows) {
             store.set(row.key, row.write(p));
         }

@@ -40,6 +40,9 @@ struct Preferences {
     std::array<QString, 6> browsers;
     std::array<QString, 9> recent_files;
     UserTabs usertabs;
+
+    // Kept after the user commands.
+    bool syntaxcolor = true;
 };
 
 // Reads keys 1 to 4 (the frame's geometry) only.
@@ -49,6 +52,8 @@ void read_general(SettingsStore& store, Preferences& p);
 void read_browsers(SettingsStore& store, Preferences& p);
 void read_recent(SettingsStore& store, Preferences& p);
 void read_usertabs(SettingsStore& store, Preferences& p);
+// Reads the keys that follow the user commands, from "syntaxcolor" on.
+void read_after_usertabs(SettingsStore& store, Preferences& p);
 // Writes every key in table order.
 void write_preferences(SettingsStore& store, const Preferences& p);
 

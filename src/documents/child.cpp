@@ -10,6 +10,7 @@
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "highlight/source_coloring.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 
@@ -43,6 +44,8 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     }
 
     main_.recovery().attach(this);
+    coloring_ = new SourceColoring(*RTB1, main_.prefs.syntaxcolor);
+
     // Window load.
     main_.child_loaded(this);
     noname = true;

@@ -15,6 +15,7 @@ namespace kalvane {
 
 class EditorBuffer;
 class Main;
+class SourceColoring;
 
 class Child : public QWidget {
     Q_OBJECT
@@ -58,6 +59,9 @@ class Child : public QWidget {
     void fit_editor();
     // Activation of this window among the documents.
     void activated();
+
+    // The colouring of the source in the editor.
+    SourceColoring& coloring() { return *coloring_; }
     // Writes the editor's text to path in the file's encoding and line-end style; characters the
     // encoding cannot hold become numeric character references with references, else the
     // file becomes UTF-8.
@@ -81,6 +85,7 @@ class Child : public QWidget {
     QString original_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
+    SourceColoring* coloring_ = nullptr;
 };
 
 }  // namespace kalvane

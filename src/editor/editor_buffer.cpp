@@ -339,6 +339,8 @@ void EditorBuffer::on_contents_change(int from, int removed, int added) {
     }
     if (mirror_->update(from, removed, added)) {
         s.text_dirty = true;
+        const PlainTextMirror::Splice& splice = mirror_->last_splice();
+        emit TextSpliced(splice.from, splice.removed, splice.added);
     }
 }
 
@@ -445,6 +447,10 @@ void EditorBuffer::apply_edit(const std::function<void(QTextCursor&)>& edit) {
 // ---- text and selection ----
 
 QString EditorBuffer::Text() const {
+    return mirror_->text();
+}
+
+const QString& EditorBuffer::plain_text() const {
     return mirror_->text();
 }
 

@@ -42,6 +42,8 @@ class EditorBuffer : public QObject {
     QPlainTextEdit* widget() const;
 
     QString Text() const;
+    // The same characters without a copy; valid until the next change.
+    const QString& plain_text() const;
     void setText(const QString& text);
     int length() const;
 
@@ -156,6 +158,9 @@ class EditorBuffer : public QObject {
     void MouseUp(int button, int shift, int x, int y);
     // The Insert key switched between inserting and overwriting.
     void OverwriteToggled(bool overwrite);
+    // The characters changed: added characters at from replaced removed ones (offsets as in
+    // Text). Raised for every change as it happens, before Change; never for formatting.
+    void TextSpliced(int from, int removed, int added);
 
   private:
     struct State;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -123,6 +124,32 @@ void EditorWidget::resizeEvent(QResizeEvent* e) {
     QResizeEvent same_width(e->size(), QSize(e->size().width(), e->oldSize().height()));
     QPlainTextEdit::resizeEvent(&same_width);
     emit resized();
+}
+
+void EditorWidget::paintEvent(QPaintEvent* e) {
+    // The paragraphs that this paint draws: those meeting the painted rectangle.
+    const QRect area = e->rect();
+    QTextBlock first;
+    QTextBlock last;
+    qreal top = 0;
+    QTextBlock b = firstVisibleBlock();
+    if (b.isValid()) {
+        top = blockBoundingGeometry(b).translated(contentOffset()).top();
+    }
+    for (; b.isValid() && top <= area.bottom(); b = b.next()) {
+        const qreal bottom = top + blockBoundingRect(b).height();
+        if (bottom >= area.top() && b.isVisible()) {
+            if (!first.isValid()) {
+                first = b;
+            }
+            last = b;
+        }
+        top = bottom;
+    }
+    if (first.isValid()) {
+        emit aboutToPaint(first, last);
+    }
+    QPlainTextEdit::paintEvent(e);
 }
 
 void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {

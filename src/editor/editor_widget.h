@@ -8,6 +8,7 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextBlock>
 
 namespace kalvane {
 
@@ -40,6 +41,9 @@ class EditorWidget : public QPlainTextEdit {
     void relaidOut();
     // Local files dropped from a file manager: they are for opening, not inserted as text.
     void filesDropped(QStringList paths);
+    // The paragraphs first to last are about to be drawn (the paint's rectangle meets them):
+    // the moment to give their layouts display-only formats.
+    void aboutToPaint(QTextBlock first, QTextBlock last);
 
   protected:
     bool event(QEvent* e) override;
@@ -48,6 +52,7 @@ class EditorWidget : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     // The program shows its own popup on the right button's release.
     void contextMenuEvent(QContextMenuEvent* e) override;
     // Paste by the editor's own keys and drops take rich content (see rich_insert.h).

@@ -79,6 +79,7 @@ bool PlainTextMirror::rebuild() {
     if (fresh == text_) {
         return false;
     }
+    last_splice_ = {0, int(text_.size()), int(fresh.size())};
     text_ = std::move(fresh);
     keys_ = fold_keys(text_);
     return true;
@@ -109,6 +110,7 @@ bool PlainTextMirror::update(int from, int removed, int added) {
     if (gone == put && QStringView(text_).sliced(from, gone) == fresh) {
         return false;
     }
+    last_splice_ = {from, gone, put};
     splice(from, gone, fresh);
     keys_.replace(from, gone, fold_keys(fresh));
     return true;

@@ -33,6 +33,15 @@ class PlainTextMirror {
     // reading it back. An empty QString withdraws the announcement.
     void expect_whole(const QString& text);
 
+    // The last change that update or rebuild made to the mirror: removed characters at from
+    // replaced by added ones.
+    struct Splice {
+        int from = 0;
+        int removed = 0;
+        int added = 0;
+    };
+    const Splice& last_splice() const { return last_splice_; }
+
     // What the mirror holds after text was inserted as plain text into an empty document.
     static QString as_inserted(const QString& text);
 
@@ -48,6 +57,7 @@ class PlainTextMirror {
     QString spare_;
     QByteArray keys_;
     QString expected_;
+    Splice last_splice_;
 };
 
 }  // namespace kalvane

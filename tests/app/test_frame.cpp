@@ -181,7 +181,7 @@ class FrameTest : public QObject {
         f.trigger("NewDocAtStartup");
         f.store.writes.clear();  // the command has written the table already
         QVERIFY(f.shut_down());
-        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.size(), 139);
         QCOMPARE(f.store.writes.first(), QStringLiteral("mditop"));
         QCOMPARE(f.store.values["undo_ok"], QStringLiteral("True"));
         QCOMPARE(f.store.values["NewDocAtStartup"], QStringLiteral("False"));
@@ -200,7 +200,7 @@ class FrameTest : public QObject {
         m.move(m.pos() + QPoint(50, 0));
         QVERIFY(m.prefs.mdileft != 400);
         f.trigger("NewDocAtStartup");
-        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.size(), 139);
         QCOMPARE(f.store.writes.mid(0, 5),
                  (QStringList{"mditop", "mdileft", "mdiwidth", "mdiheight", "NewDocAtStartup"}));
         QCOMPARE(f.store.values["NewDocAtStartup"], QStringLiteral("False"));
@@ -219,13 +219,13 @@ class FrameTest : public QObject {
         m.prefs.TableRows = 12;
         QTest::keyClick(&m, Qt::Key_Shift);
         QTRY_COMPARE(f.store.values["tablerows"], QStringLiteral("12"));
-        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.size(), 139);
 
         f.store.writes.clear();
         f.current()->datachanged = false;
         const QString left = QString::number(m.prefs.mdileft);
         QVERIFY(f.shut_down());
-        QCOMPARE(f.store.writes.size(), 138);
+        QCOMPARE(f.store.writes.size(), 139);
         QCOMPARE(f.store.values["mdileft"], left);
     }
 

@@ -13,6 +13,7 @@ void read_all(SettingsStore& s, Preferences& p) {
     read_browsers(s, p);
     read_recent(s, p);
     read_usertabs(s, p);
+    read_after_usertabs(s, p);
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ class PreferencesTest : public QObject {
         MemoryStore store;
         Preferences p;
         read_all(store, p);
-        QCOMPARE(store.reads.size(), 138);
+        QCOMPARE(store.reads.size(), 139);
         write_preferences(store, p);
         QCOMPARE(store.writes, store.reads);
         const QStringList head = store.writes.mid(0, 27);
@@ -39,7 +40,10 @@ class PreferencesTest : public QObject {
         QCOMPARE(store.writes.at(33), QStringLiteral("recent0"));
         QCOMPARE(store.writes.mid(42, 4),
                  (QStringList{"usertabs_ca0", "usertabs_tt0", "usertabs_ta0", "usertabs_ca1"}));
-        QCOMPARE(store.writes.last(), QStringLiteral("usertabs_ta31"));
+        QCOMPARE(store.writes.at(137), QStringLiteral("usertabs_ta31"));
+        // Key 139 follows the user commands.
+        QCOMPARE(store.writes.last(), QStringLiteral("syntaxcolor"));
+        QCOMPARE(store.values["syntaxcolor"], QStringLiteral("True"));
         // The absent undo_ok was read from "1" and is written as a flag text.
         QCOMPARE(store.values["undo_ok"], QStringLiteral("True"));
         QCOMPARE(store.values["fontbold"], QStringLiteral("False"));
@@ -56,6 +60,7 @@ class PreferencesTest : public QObject {
                         {"fontsize", "12"},    {"fontital", "True"},    {"browser3", "/usr/bin/b"},
                         {"recent0", "/x.htm"}, {"usertabs_ca5", "Cap"}, {"usertabs_ta5", "<X>|"},
                         {"defbakcol", "65280"}};
+        store.values["syntaxcolor"] = "False";
         Preferences p;
         read_all(store, p);
         QCOMPARE(p.TableRows, 7);
@@ -68,6 +73,7 @@ class PreferencesTest : public QObject {
         QCOMPARE(p.usertabs[5].caption, QStringLiteral("Cap"));
         QCOMPARE(p.usertabs[5].command, QStringLiteral("<X>|"));
         QCOMPARE(p.bgr_bc, 65280u);
+        QCOMPARE(p.syntaxcolor, false);
     }
 
     void bad_values_fall_back_data() {

@@ -1,5 +1,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -135,6 +137,9 @@ class TestEditorBuffer : public QObject {
     void geometry_and_visibility();
     void twips_conversions_data();
     void twips_conversions();
+    void spliced_reports_each_change_data();
+    void spliced_reports_each_change();
+    void format_only_changes_are_not_changes();
 
   private:
     // A window holding the editor, shown unless the test hides it.
@@ -1398,6 +1403,84 @@ void TestEditorBuffer::twips_conversions() {
     make(false, dpi);
     QCOMPARE(b_->twips_to_px(1440), qRound(dpi));
     QCOMPARE(b_->px_to_twips(qRound(dpi)), 1440);
+}
+
+// ---- change reports for colouring ----
+
+void TestEditorBuffer::spliced_reports_each_change_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("splice");
+    QTest::newRow("insert") << "abcd" << 2 << 0 << "x"
+                            << "2 0 1";
+    QTest::newRow("replace") << "abcd" << 1 << 2 << "XYZ"
+                             << "1 2 3";
+    QTest::newRow("delete") << "abcd" << 1 << 2 << ""
+                            << "1 2 0";
+    QTest::newRow("CR LF is one break") << "abcd" << 2 << 0 << "a\r\nb"
+                                        << "2 0 3";
+    QTest::newRow("across a line break") << "ab\ncd" << 1 << 3 << "-"
+                                         << "1 3 1";
+    QTest::newRow("at the end") << "ab" << 2 << 0 << "\n"
+                                << "2 0 1";
+}
+
+void TestEditorBuffer::spliced_reports_each_change() {
+    QFETCH(QString, before);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, written);
+    QFETCH(QString, splice);
+    b_->setText(before);
+    QSignalSpy spliced(b_, &EditorBuffer::TextSpliced);
+    b_->setSelStart(start);
+    b_->setSelLength(length);
+    b_->setSelText(written);
+    QCOMPARE(spliced.count(), 1);
+    const QList<QVariant> args = spliced.first();
+    QCOMPARE(
+        QStringLiteral("%1 %2 %3").arg(args[0].toInt()).arg(args[1].toInt()).arg(args[2].toInt()),
+        splice);
+}
+
+namespace {
+
+// Colours every character, as a syntax highlighter does: through layout formats and a
+// contentsChange of the whole document on every rehighlight.
+class EverythingRed : public QSyntaxHighlighter {
+  public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+  protected:
+    void highlightBlock(const QString& text) override { setFormat(0, int(text.size()), Qt::red); }
+};
+
+}  // namespace
+
+void TestEditorBuffer::format_only_changes_are_not_changes() {
+    const QString text = QStringLiteral("<p>one</p>\n<p>two</p>");
+    b_->setText(text);
+    QSignalSpy changes(b_, &EditorBuffer::Change);
+    QSignalSpy spliced(b_, &EditorBuffer::TextSpliced);
+    QSignalSpy contents(b_->document(), &QTextDocument::contentsChange);
+    auto* red = new EverythingRed(b_->document());
+    red->rehighlight();
+    // A format changed on the document itself reports a content change of the same length.
+    QTextCursor c(b_->document());
+    c.setPosition(3);
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+    QVERIFY(contents.count() > 0);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(spliced.count(), 0);
+    QCOMPARE(b_->Text(), text);
+    QCOMPARE(b_->Find(QStringLiteral("two")), 14);
+    red->setDocument(nullptr);
+    delete red;
 }
 
 QTEST_MAIN(TestEditorBuffer)

@@ -1,0 +1,194 @@
+// Colouring in a real document window: it shows on the painted lines, follows the palette and
+// the Setup menu, and leaves the text, its formats, the undo history and the changed flag alone.
+
+#include <QAction>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "documents/editing.h"
+#include "editor/editor_buffer.h"
+#include "highlight/source_coloring.h"
+#include "support/main_fixture.h"
+
+using namespace kalvane;
+
+namespace {
+
+const QByteArray kPage =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "<body bgcolor=\"#FFFFFF\">\n"
+    "<p>Fish &amp; chips</p>\n"
+    "<!-- a note -->\n"
+    "</body>\n"
+    "</html>\n";
+
+// Paints the editor now, as the screen would.
+void paint(EditorBuffer& e) {
+    e.widget()->viewport()->repaint();
+}
+
+QTextBlock line(EditorBuffer& e, int n) {
+    return e.document()->findBlockByNumber(n);
+}
+
+// The colour the layout gives the character at column of line n, or an invalid colour.
+QColor shown_colour(EditorBuffer& e, int n, int column) {
+    const QTextBlock b = line(e, n);
+    for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+        if (column >= r.start && column < r.start + r.length) {
+            return r.format.foreground().color();
+        }
+    }
+    return QColor();
+}
+
+// Everything of the document that saving, printing and the conversions read.
+struct Snapshot {
+    QString text;
+    QByteArray rtf;
+    QString html;
+    int undo = 0;
+    bool changed = false;
+    QString caption;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(Main& m, Child& c) {
+    EditorBuffer& e = c.editor();
+    return {e.Text(),      e.TextRTF(),    e.document()->toHtml(), m.editing().undo_count(),
+            c.datachanged, c.windowTitle()};
+}
+
+}  // namespace
+
+class SourceColoringTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void colours_shown_lines_and_nothing_else() {
+        MainFixture f;
+        f.write("page.htm", kPage);
+        Main& m = f.start();
+        m.open_document(f.path("page.htm"));
+        Child& c = *f.current();
+        EditorBuffer& e = c.editor();
+        QSignalSpy changes(&e, &EditorBuffer::Change);
+
+        QVERIFY(c.coloring().enabled());
+        f.trigger("SyntaxColor");  // off
+        paint(e);
+        const Snapshot plain = snapshot(m, c);
+        QVERIFY(line(e, 2).layout()->formats().isEmpty());
+
+        f.trigger("SyntaxColor");  // on again
+        paint(e);
+        QVERIFY(!line(e, 2).layout()->formats().isEmpty());
+        QCOMPARE(shown_colour(e, 2, 1), markup_colour(html::Kind::Tag, false));
+        QCOMPARE(shown_colour(e, 2, 6), markup_colour(html::Kind::Attribute, false));
+        QCOMPARE(shown_colour(e, 2, 15), markup_colour(html::Kind::Value, false));
+        QCOMPARE(shown_colour(e, 3, 9), markup_colour(html::Kind::Entity, false));
+        QCOMPARE(shown_colour(e, 4, 5), markup_colour(html::Kind::Comment, false));
+        QCOMPARE(shown_colour(e, 0, 3), markup_colour(html::Kind::Declaration, false));
+        QVERIFY(!shown_colour(e, 3, 4).isValid());  // the page text keeps its own look
+
+        QCOMPARE(snapshot(m, c), plain);
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!c.datachanged);
+        QCOMPARE(QString::fromUtf8(kPage), e.Text());
+        QVERIFY(!c.windowTitle().endsWith(QStringLiteral("(Changed)")));
+
+        // Printing and rich copies take the document, which holds no colour of its own.
+        for (QTextBlock b = e.document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                QVERIFY(!it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+            }
+        }
+    }
+
+    void edits_recolour_later_lines() {
+        MainFixture f;
+        f.write("page.htm", kPage);
+        Main& m = f.start();
+        m.open_document(f.path("page.htm"));
+        Child& c = *f.current();
+        EditorBuffer& e = c.editor();
+        paint(e);
+        QCOMPARE(shown_colour(e, 3, 1), markup_colour(html::Kind::Tag, false));
+
+        // Opening a comment at the top turns every later line into comment.
+        e.setSelStart(0);
+        m.process_tag(QStringLiteral("<!--|"));
+        paint(e);
+        QCOMPARE(shown_colour(e, 1, 1), markup_colour(html::Kind::Comment, false));
+        QCOMPARE(shown_colour(e, 3, 1), markup_colour(html::Kind::Comment, false));
+        // Its first "-->" closes it again: the line after the note is markup once more.
+        QCOMPARE(shown_colour(e, 5, 1), markup_colour(html::Kind::Tag, false));
+
+        // Undoing brings back the colours of the text as it was.
+        m.editing().do_undo();
+        paint(e);
+        QCOMPARE(e.Text(), QString::fromUtf8(kPage));
+        QCOMPARE(shown_colour(e, 3, 1), markup_colour(html::Kind::Tag, false));
+        QCOMPARE(m.editing().undo_count(), 0);
+
+        // Typing through the keyboard goes the same way.
+        e.setSelStart(int(e.Text().indexOf(QStringLiteral("<p>"))));
+        QTest::keyClicks(e.widget(), "<!--");
+        paint(e);
+        QCOMPARE(shown_colour(e, 3, 9), markup_colour(html::Kind::Comment, false));
+        QVERIFY(c.datachanged);
+    }
+
+    void follows_the_palette() {
+        MainFixture f;
+        f.write("page.htm", kPage);
+        Main& m = f.start();
+        m.open_document(f.path("page.htm"));
+        EditorBuffer& e = f.current()->editor();
+        QPalette dark = e.widget()->palette();
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        e.widget()->setPalette(dark);
+        paint(e);
+        QVERIFY(f.current()->coloring().dark());
+        QCOMPARE(shown_colour(e, 2, 1), markup_colour(html::Kind::Tag, true));
+        QVERIFY(markup_colour(html::Kind::Tag, true) != markup_colour(html::Kind::Tag, false));
+
+        QPalette light = dark;
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, Qt::black);
+        e.widget()->setPalette(light);
+        paint(e);
+        QCOMPARE(shown_colour(e, 2, 1), markup_colour(html::Kind::Tag, false));
+    }
+
+    void setting_survives_the_run() {
+        MainFixture f;
+        f.store.values["syntaxcolor"] = "False";
+        Main& m = f.start();
+        QVERIFY(!m.prefs.syntaxcolor);
+        QAction* item = f.action("SyntaxColor");
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        QCOMPARE(item->text(), QStringLiteral("Syntax &Coloring"));
+        QVERIFY(!f.current()->coloring().enabled());
+        f.trigger("SyntaxColor");
+        QVERIFY(item->isChecked());
+        QVERIFY(f.current()->coloring().enabled());
+        // New documents follow the setting.
+        f.trigger("New");
+        QVERIFY(f.current()->coloring().enabled());
+        QVERIFY(f.shut_down());
+        QCOMPARE(f.store.values["syntaxcolor"], QStringLiteral("True"));
+    }
+};
+
+QTEST_MAIN(SourceColoringTest)
+#include "test_source_coloring.moc"

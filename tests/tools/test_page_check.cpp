@@ -1,0 +1,186 @@
+// The page check: findings of small pages with known faults, their places in editor terms, and
+// the docked list in the real frame with its jump to the place.
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "editor/editor_buffer.h"
+#include "support/main_fixture.h"
+#include "tools/page_check.h"
+#include "tools/page_check_window.h"
+
+using namespace kalvane;
+
+namespace {
+
+const QString kHead =
+    QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n");
+const QString kTail = QStringLiteral("\n</body></html>\n");
+
+QString findings_text(const std::vector<PageFinding>& findings) {
+    QStringList out;
+    for (const PageFinding& f : findings) {
+        out << QStringLiteral("%1:%2 %3 %4").arg(f.line).arg(f.column).arg(f.severity, f.message);
+    }
+    return out.join(u'|');
+}
+
+QString row_text(QTreeWidget* list, int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    if (item == nullptr) {
+        return QStringLiteral("(none)");
+    }
+    return QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(u' ');
+}
+
+}  // namespace
+
+class PageCheckTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void findings_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("findings");
+        const int utf8 = int(Encoding::Utf8);
+        const int cp1252 = int(Encoding::Windows1252);
+        QTest::newRow("clean page") << kHead + "<p>a</p>" + kTail << utf8 << "";
+        QTest::newRow("missing doctype")
+            << "<html><head><title>t</title></head><body><p>x</p></body></html>\n"
+            << utf8 << "1:1 Warning missing <!DOCTYPE> declaration";
+        QTest::newRow("unclosed element")
+            << kHead + "<p><b>bold\n</p>" + kTail << utf8 << "3:4 Warning missing </b> before </p>";
+        QTest::newRow("unknown attribute") << kHead + "<p foo=\"x\">a</p>" + kTail << utf8
+                                           << "3:1 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("unknown element is an error")
+            << kHead + "<p>a<blink2>b</blink2></p>" + kTail << utf8
+            << "3:5 Error <blink2> is not recognized!|3:5 Warning discarding unexpected "
+               "<blink2>|3:14 Warning discarding unexpected </blink2>";
+        QTest::newRow("a tab is one column") << kHead + "\t\t<p foo=1>a</p>" + kTail << utf8
+                                             << "3:3 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("accents in Windows-1252")
+            << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << cp1252
+            << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("accents in UTF-8")
+            << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << utf8
+            << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("a character beyond 16 bits is one column")
+            << kHead + QStringLiteral("\U0001F600<p foo=1>a</p>") + kTail << cp1252
+            << "3:2 Warning <p> proprietary attribute \"foo\"";
+    }
+    void findings() {
+        QFETCH(QString, page);
+        QFETCH(int, encoding);
+        QFETCH(QString, findings);
+        QCOMPARE(findings_text(check_page(page, Encoding(encoding))), findings);
+    }
+
+    void places_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("start") << "ab\ncd" << 1 << 1 << 0;
+        QTest::newRow("second line") << "ab\ncd" << 2 << 2 << 4;
+        QTest::newRow("column past the line end") << "ab\ncd" << 1 << 9 << 2;
+        QTest::newRow("line past the end") << "ab\ncd" << 7 << 1 << 5;
+        QTest::newRow("surrogate pair") << QStringLiteral("\U0001F600x") << 1 << 2 << 2;
+    }
+    void places() {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, offset);
+        QCOMPARE(offset_of(text, line, column), offset);
+    }
+
+    void list_and_jump() {
+        MainFixture f;
+        f.write("a.htm", (kHead + "<p><b>bold\n</p>\n<p foo=\"x\">a</p>" + kTail).toUtf8());
+        f.write("clean.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        Main& m = f.start();
+        QAction* item = f.action("CheckPage");
+        QCOMPARE(item->text(), QStringLiteral("Check &Page"));
+        QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+        auto* tools = m.findChild<QMenu*>(QStringLiteral("tags_tools(0)"));
+        QVERIFY(tools != nullptr);
+        QCOMPARE(tools->actions().last(), item);
+        f.trigger("Close");
+        QVERIFY(!item->isEnabled());
+
+        m.open_document(f.path("a.htm"));
+        QVERIFY(item->isEnabled());
+        Child* a = f.current();
+        const QString before = a->editor().Text();
+        PageCheck& check = m.page_check();
+        QSignalSpy done(&check, &PageCheck::finished);
+        f.trigger("CheckPage");
+        // The check runs off the window thread: the command returns at once.
+        QVERIFY(check.checking());
+        QCOMPARE(row_text(check.list(), 0), QStringLiteral("   Checking ..."));
+        QVERIFY(check.window()->isVisibleTo(&m));
+        QCOMPARE(check.window()->accessibleName(), QStringLiteral("Page Check"));
+        QVERIFY(done.wait(10000));
+        QTreeWidget* list = check.list();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(row_text(list, 0), QStringLiteral("3 4 Warning missing </b> before </p>"));
+        QCOMPARE(row_text(list, 1), QStringLiteral("5 12 Warning inserting implicit <b>"));
+        QCOMPARE(row_text(list, 2),
+                 QStringLiteral("5 1 Warning <p> proprietary attribute \"foo\""));
+        QCOMPARE(a->editor().Text(), before);
+        QVERIFY(!a->datachanged);
+
+        // Activating an entry puts the caret there and the focus in the document, also when
+        // another document came to the front meanwhile.
+        m.open_document(f.path("clean.htm"));
+        QVERIFY(f.current() != a);
+        QVERIFY(check.activate(2));
+        QCOMPARE(m.current_form(), a);
+        QTRY_VERIFY(a->editor().widget()->hasFocus());
+        QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<p foo"))));
+        QVERIFY(check.activate(0));
+        QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<b>"))));
+
+        // Re-running on the clean page replaces the list.
+        m.set_current_form(m.documents().back());
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(10000));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(row_text(list, 0), QStringLiteral("   No errors or warnings found."));
+        QVERIFY(!check.activate(0));
+
+        // Closing the checked document clears its entries.
+        f.trigger("Close");
+        QCOMPARE(list->topLevelItemCount(), 0);
+    }
+
+    void edited_text_is_checked_not_the_file() {
+        MainFixture f;
+        f.write("a.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        Main& m = f.start();
+        m.open_document(f.path("a.htm"));
+        EditorBuffer& e = f.current()->editor();
+        e.setSelStart(int(e.Text().indexOf(QStringLiteral("<p>"))) + 2);
+        e.setSelText(QStringLiteral(" foo=1"));
+        QSignalSpy done(&m.page_check(), &PageCheck::finished);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(10000));
+        QCOMPARE(row_text(m.page_check().list(), 0),
+                 QStringLiteral("3 1 Warning <p> proprietary attribute \"foo\""));
+        // A document closed while its check runs gets no list.
+        f.trigger("CheckPage");
+        f.current()->datachanged = false;
+        f.trigger("Close");
+        QTest::qWait(200);
+        QCOMPARE(m.page_check().list()->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(PageCheckTest)
+#include "test_page_check.moc"
