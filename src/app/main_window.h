@@ -11,6 +11,7 @@
 
 #include "app/preferences.h"
 #include "documents/recent_files.h"
+#include "search/search_host.h"
 #include "tags/tag_host.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class Printing;
 class Progress;
 class SettingsStore;
 class StatusPanels;
+class Search;
 
 struct Services {
     Desktop& desktop;
@@ -40,7 +42,7 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost {
+class Main : public QMainWindow, public TagHost, public SearchHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -116,6 +118,15 @@ class Main : public QMainWindow, public TagHost {
     QMdiArea* mdi() const { return mdi_; }
     QString status_text(int panel) const;  // 1-based
 
+    // Find and Replace. The TagHost members above serve SearchHost as well.
+    void do_find(bool replace);
+    Search& search();
+    void hide_palettes() override { hide_the_toolbars(); }
+    void float_palettes() override { float_the_toolbars(); }
+    Progress& progress_window() override { return progress(); }
+    void set_suppress_changes(bool on) override;
+    void mark_changed() override;
+
     // Called by a document window.
     void child_loaded(Child* c);
     void child_unloaded(Child* c);
@@ -176,6 +187,8 @@ class Main : public QMainWindow, public TagHost {
     std::map<QString, QAction*> actions_;
     std::vector<QAction*> toolbar_buttons_;
     QWidget* about_ = nullptr;
+
+    std::unique_ptr<Search> search_;
 };
 
 }  // namespace kalvane

@@ -559,6 +559,10 @@ int EditorBuffer::Find(const QString& what, int start, int end, int options) {
     return int(found);
 }
 
+const QByteArray& EditorBuffer::text_keys() const {
+    return mirror_->keys();
+}
+
 void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     QString chars = set;
     if (chars.contains(u'\r') && !chars.contains(u'\n')) {

@@ -65,6 +65,9 @@ class EditorBuffer : public QObject {
     // the selection.
     // A lone CR, or CR LF, in what stands for a line break.
     int Find(const QString& what, int start = 0, int end = -1, int options = 0);
+    // fold_keys(Text()), kept beside the text, for searches that must leave the selection alone
+    // (find_text over Text()).
+    const QByteArray& text_keys() const;
     // Forward: the end of the selection moves over the run of characters in set (not in set
     // with negate) that begins there; backward: the start moves back over the run that ends
     // just before it. A CR in set stands for the line break.
