@@ -151,6 +151,7 @@ ReplaceAll::ReplaceAll(EditorBuffer& b, const QString& search, const QString& re
     : b_(b), replacement_(one_char_breaks(replacement)), original_(b.Text()) {
     const QString needle = one_char_breaks(search);
     length_ = int(needle.size());
+    breaks_in_search_ = needle.contains(u'\n');
     matches_ = replace_all_matches(original_, b.text_keys(), needle, replacement_, from, to,
                                    text_search_of(options));
 }
@@ -195,7 +196,12 @@ void ReplaceAll::read_formats() {
 }
 
 const ReplaceAll::FormatRun& ReplaceAll::run_at(int pos) {
-    // The places asked for only move forward.
+    // The places asked for mostly move forward a little.
+    if (pos < runs_[run_index_].start) {
+        const auto after = std::upper_bound(runs_.begin(), runs_.end(), pos,
+                                            [](int p, const FormatRun& r) { return p < r.start; });
+        run_index_ = std::size_t(std::max<std::ptrdiff_t>(after - runs_.begin() - 1, 0));
+    }
     while (run_index_ + 1 < runs_.size() && runs_[run_index_ + 1].start <= pos) {
         ++run_index_;
     }
@@ -208,6 +214,15 @@ bool ReplaceAll::uniform(int from, int to, int char_format, int block_format) {
         return false;
     }
     return run_index_ + 1 == runs_.size() || runs_[run_index_ + 1].start >= to;
+}
+
+bool ReplaceAll::breaks_agree(int from, int to, int block_format) {
+    for (int pos = from; pos < to; ++pos) {
+        if (original_[pos] == u'\n' && run_at(pos).block_format != block_format) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int ReplaceAll::format_before(int i) {
@@ -236,7 +251,11 @@ void ReplaceAll::run(int budget_ms) {
             const int block_format = doc.findBlock(int(start + shift_)).blockFormatIndex();
             int end = start + length_;
             int last = first + 1;
-            while (last < count()) {
+            // Where a removal takes line breaks, the paragraph that survives it depends on
+            // which of them was empty; joined removals agree with single ones only where all
+            // those paragraphs have the same format.
+            bool joinable = !breaks_in_search_ || breaks_agree(start, end, block_format);
+            while (joinable && last < count()) {
                 const int gap_to = matches_[last];
                 if (gap_to - end > kMaxGap || gap_to + length_ - start > kMaxSpan) {
                     break;
@@ -247,6 +266,9 @@ void ReplaceAll::run(int budget_ms) {
                         !uniform(end, gap_to, format, block_format)) {
                         break;
                     }
+                }
+                if (breaks_in_search_ && !breaks_agree(gap_to, gap_to + length_, block_format)) {
+                    break;
                 }
                 end = gap_to + length_;
                 ++last;

@@ -88,11 +88,14 @@ class ReplaceAll {
     // The run holding offset pos of the original text.
     const FormatRun& run_at(int pos);
     bool uniform(int from, int to, int char_format, int block_format);
+    // Whether every line break in [from, to) opens a paragraph of block_format.
+    bool breaks_agree(int from, int to, int block_format);
     int format_before(int i);
 
     EditorBuffer& b_;
     QString replacement_;
     int length_ = 0;  // of a match
+    bool breaks_in_search_ = false;
     std::vector<int> matches_;
     int next_ = 0;
     qint64 shift_ = 0;  // current offset minus original offset after the replaced matches
