@@ -439,7 +439,13 @@ void EditorBuffer::apply_edit(const std::function<void(QTextCursor&)>& edit) {
     c.beginEditBlock();
     edit(c);
     c.endEditBlock();
+    // An announcement that no change took up must not apply to a later one.
+    mirror_->expect_change(-1, 0, QString());
     put(c);
+}
+
+void EditorBuffer::expect_change(int from, int removed, const QString& inserted) {
+    mirror_->expect_change(from, removed, inserted);
 }
 
 // ---- text and selection ----

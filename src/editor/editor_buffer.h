@@ -146,6 +146,10 @@ class EditorBuffer : public QObject {
     // position and anchor become the selection, Change is raised once when any character
     // changed, then SelChange. The plain-text view of the content follows by itself.
     void apply_edit(const std::function<void(QTextCursor&)>& edit);
+    // Within an edit of apply_edit: announces that it replaces [from, from + removed) of Text()
+    // by inserted (line breaks as "\n", as Text() will read them), which spares reading the
+    // new text back from the document. A change that turns out otherwise is read back.
+    void expect_change(int from, int removed, const QString& inserted);
 
   signals:
     // The characters changed: typing, deleting, dropping, or a write of Text, SelText or

@@ -33,6 +33,12 @@ class PlainTextMirror {
     // reading it back. An empty QString withdraws the announcement.
     void expect_whole(const QString& text);
 
+    // Announces that the next change replaces [from, from + removed) of the text by inserted
+    // (each line break already one "\n"), so that the mirror can take it as it is instead of
+    // reading the changed stretch back. A change that does not agree with it in place and
+    // length is read back as usual.
+    void expect_change(int from, int removed, const QString& inserted);
+
     // What the mirror holds after text was inserted as plain text into an empty document.
     static QString as_inserted(const QString& text);
 
@@ -48,6 +54,12 @@ class PlainTextMirror {
     QString spare_;
     QByteArray keys_;
     QString expected_;
+    struct ExpectedChange {
+        int from = -1;
+        int removed = 0;
+        QString inserted;
+    };
+    ExpectedChange expected_change_;
 };
 
 }  // namespace kalvane

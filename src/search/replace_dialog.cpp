@@ -106,7 +106,7 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
     bool stopped = false;
     int bar_max = end;
     while (!job.finished()) {
-        job.run(kSliceMs);
+        job.run(slice_ms);
         bar_max = int(std::max<qint64>(end + job.growth(), start));
         progress.set_max(bar_max);
         progress.pbar_val(ed.SelStart());

@@ -15,6 +15,7 @@ class Replace_dialog : public SearchDialog {
     // Replace All works in slices of about this many milliseconds and lets events through
     // between them.
     static constexpr int kSliceMs = 40;
+    int slice_ms = kSliceMs;
 
     Replace_dialog(SearchHost& host, QWidget* parent);
 

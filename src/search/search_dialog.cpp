@@ -53,11 +53,6 @@ QComboBox* SearchDialog::make_combo(const QString& name) {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     combo->setMinimumWidth(260);
-    connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (QPushButton* next = button(QStringLiteral("FindNext"))) {
-            next->click();
-        }
-    });
     return combo;
 }
 
@@ -89,7 +84,7 @@ QPushButton* SearchDialog::add_button(const QString& name, const QString& captio
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
     b->setAccessibleName(plain_caption(caption));
-    // Enter presses the button that has the focus; in a text box it means Find Next.
+    // Enter presses the button that has the focus, and Find Next elsewhere.
     b->setAutoDefault(true);
     buttons_->addWidget(b);
     return b;
@@ -127,6 +122,7 @@ void SearchDialog::finish_layout() {
     layout->addLayout(buttons_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    button(QStringLiteral("FindNext"))->setDefault(true);
     connect(button(QStringLiteral("Help")), &QPushButton::clicked, this,
             [this] { host_.help_launch(kHelpTopic); });
     connect(button(QStringLiteral("Cancel")), &QPushButton::clicked, this,

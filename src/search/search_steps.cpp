@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "editor/editor_buffer.h"
+#include "editor/plain_text_mirror.h"
 
 namespace kalvane {
 namespace {
@@ -148,7 +149,10 @@ std::vector<int> replace_all_matches(QStringView text, QByteArrayView keys, QStr
 
 ReplaceAll::ReplaceAll(EditorBuffer& b, const QString& search, const QString& replacement,
                        int options, int from, int to)
-    : b_(b), replacement_(one_char_breaks(replacement)), original_(b.Text()) {
+    : b_(b),
+      replacement_(one_char_breaks(replacement)),
+      replacement_read_(PlainTextMirror::as_inserted(replacement_)),
+      original_(b.Text()) {
     const QString needle = one_char_breaks(search);
     length_ = int(needle.size());
     breaks_in_search_ = needle.contains(u'\n');
@@ -159,6 +163,21 @@ ReplaceAll::ReplaceAll(EditorBuffer& b, const QString& search, const QString& re
 void ReplaceAll::read_formats() {
     formats_read_ = true;
     const QTextDocument& doc = *b_.document();
+    const QTextBlock first = doc.begin();
+    // A page as it was loaded holds one character format and one paragraph format: one run,
+    // without a walk over every paragraph.
+    int char_formats = 0;
+    int block_formats = 0;
+    for (const QTextFormat& f : doc.allFormats()) {
+        char_formats += f.isCharFormat() ? 1 : 0;
+        block_formats += f.isBlockFormat() ? 1 : 0;
+    }
+    if (char_formats == 1 && block_formats == 1) {
+        formats_.insert(first.charFormatIndex(), first.charFormat());
+        runs_.push_back({0, first.charFormatIndex(), first.blockFormatIndex()});
+        first_block_format_ = first.charFormatIndex();
+        return;
+    }
     const auto add = [this](int start, int char_format, int block_format) {
         if (runs_.empty() || runs_.back().char_format != char_format ||
             runs_.back().block_format != block_format) {
@@ -184,7 +203,6 @@ void ReplaceAll::read_formats() {
                 next.blockFormatIndex());
         }
     }
-    const QTextBlock first = doc.begin();
     keep(first.charFormatIndex(), first.charFormat());
     // At offset 0 the character after stands in for the one before, or, on an empty first
     // line, the line's own format.
@@ -242,8 +260,18 @@ void ReplaceAll::run(int budget_ms) {
     }
     QElapsedTimer clock;
     clock.start();
+    // An edit costs a share of its own besides the replacements (the layout of a changed
+    // paragraph, which on a page of one long line is all of it): the edits grow until that
+    // share stays small.
+    const qint64 budget = std::max<qint64>(budget_ms, 3 * overhead_ms_);
+    qint64 work_ms = 0;
     QTextDocument& doc = *b_.document();
     b_.apply_edit([&](QTextCursor& c) {
+        // The text of the stretch from the first replacement of this edit to its last, as the
+        // buffer will read it, so that it need not read it back from the document.
+        const int edit_from = matches_[next_];
+        const qint64 edit_shift = shift_;
+        QString edited;
         do {
             const int first = next_;
             const int start = matches_[first];
@@ -273,6 +301,10 @@ void ReplaceAll::run(int budget_ms) {
                 end = gap_to + length_;
                 ++last;
             }
+            if (first > 0 && start > edit_from) {
+                const int gap_from = matches_[first - 1] + length_;
+                edited.append(QStringView(original_).sliced(gap_from, start - gap_from));
+            }
             QString fresh;
             fresh.reserve(qsizetype(last - first) * replacement_.size() + (end - start));
             for (int k = first; k < last; ++k) {
@@ -292,8 +324,14 @@ void ReplaceAll::run(int budget_ms) {
             shift_ += fresh.size() - (end - start);
             last_format_ = format;
             next_ = last;
-        } while (!finished() && clock.elapsed() < budget_ms);
+            edited.append(replacement_read_ == replacement_ ? fresh
+                                                            : PlainTextMirror::as_inserted(fresh));
+        } while (!finished() && clock.elapsed() < budget);
+        b_.expect_change(int(edit_from + edit_shift), matches_[next_ - 1] + length_ - edit_from,
+                         edited);
+        work_ms = clock.elapsed();
     });
+    overhead_ms_ = clock.elapsed() - work_ms;
 }
 
 }  // namespace kalvane

@@ -72,7 +72,8 @@ class ReplaceAll {
     int replaced() const { return next_; }
     bool finished() const { return next_ >= count(); }
     // Replaces the next matches in one edit of the buffer, stopping after about budget_ms
-    // milliseconds of work (at least one match); the caret ends after the last replacement.
+    // milliseconds of work (at least one match, and more where each edit costs much by
+    // itself); the caret ends after the last replacement.
     void run(int budget_ms);
     // What the text has grown by so far (negative when it shrank).
     qint64 growth() const { return shift_; }
@@ -94,12 +95,14 @@ class ReplaceAll {
 
     EditorBuffer& b_;
     QString replacement_;
-    int length_ = 0;  // of a match
+    QString replacement_read_;  // as the buffer's text reads it
+    int length_ = 0;            // of a match
     bool breaks_in_search_ = false;
     std::vector<int> matches_;
     int next_ = 0;
     qint64 shift_ = 0;  // current offset minus original offset after the replaced matches
     int last_format_ = -1;
+    qint64 overhead_ms_ = 0;  // of the last edit, beyond its replacements
 
     // The original text's formats: runs of equal character format and block format (for a
     // line break, those of the paragraph it opens), in order of offset.
