@@ -1,6 +1,7 @@
 #include "search/replace_dialog.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -90,6 +91,8 @@ void Replace_dialog::find_process(bool replace_all) {
 void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
     Progress& progress = host_.progress_window();
     const Progress::Busy busy(progress);
+    // The progress window takes the focus while it shows; the box that had it gets it back.
+    const QPointer<QWidget> had_focus = focusWidget();
     host_.set_suppress_changes(true);
     ed.setVisible(false);
 
@@ -134,6 +137,9 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
                                   : QStringLiteral("Search String Not Found"));
     }
     progress.unload();
+    if (had_focus && isVisible()) {
+        had_focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Replace_dialog::replace_clicked() {
