@@ -134,7 +134,8 @@ void SearchDialog::prepare_and_show() {
     if (EditorBuffer* ed = host_.current_editor()) {
         const int length = ed->SelLength();
         if (length > 0 && length < kShortSelection) {
-            combo1_->setEditText(ed->SelText());
+            // The characters themselves: SelText reads a lone line break as "".
+            combo1_->setEditText(ed->Text().mid(ed->SelStart(), length));
             ed->setSelLength(0);
         }
         if (ed->SelLength() > 0) {

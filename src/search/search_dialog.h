@@ -10,10 +10,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class QGridLayout;
+class QVBoxLayout;
 
 namespace kalvane {
 
@@ -33,7 +32,7 @@ class SearchDialog : public QDialog {
     int match_case = 0;
     int search_all = 0;
     QString last_search;
-    // The end of the selection being searched.
+    // The end of the selection being searched; not limited: to the end of the text.
     SearchRange range_end;
 
     QComboBox* combo1() const { return combo1_; }
@@ -59,7 +58,7 @@ class SearchDialog : public QDialog {
     void prepare_and_show();
     // A new text of combo (differing from last) goes to the top of its list.
     static void update_history(QComboBox* combo, QString& last);
-    // The search text's history and the switches as they stand.
+    // The option bits of Find from the switches as they stand.
     int options() const { return find_options(whole_word, match_case); }
     // The close steps both dialogs share, after their own: hidden, not in use, the palettes
     // back and the focus in the document.

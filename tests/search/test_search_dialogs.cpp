@@ -88,6 +88,8 @@ void TestSearchDialogs::find_next_walks_the_matches_data() {
 
     QTest::newRow("short selection becomes the search text")
         << "cat dog cat dog cat" << 4 << 3 << kTyped << 0 << "dog" << QList<int>{12, -1};
+    QTest::newRow("a line break selected alone") << "a\nb\nc" << 1 << 1 << kTyped << 0 << "\n"
+                                                 << QList<int>{3, -1};
     QTest::newRow("14 characters still do") << "abcdefghijklmn abcdefghijklmn" << 0 << 14 << kTyped
                                             << 0 << "abcdefghijklmn" << QList<int>{15, -1};
     QTest::newRow("15 characters limit the search") << "ab ab ab ab ab ab ab ab" << 0 << 17 << "ab"
@@ -485,10 +487,15 @@ void TestSearchDialogs::cancel_stops_replace_all() {
     f.replace().slice_ms = 0;
     f.replace().combo1()->setEditText(QStringLiteral("oldterm"));
     f.replace().combo2()->setEditText(QStringLiteral("new"));
+    // After a Find Next the match is selected; the bar still runs to the end of the text.
+    f.click(f.replace(), "FindNext");
+    const int found = f.ed().SelStart();
+    QCOMPARE(found, 501);
     bool saw_window = false;
     QTimer::singleShot(0, &f.host.frame_window, [&] {
         ProgressWindow* w = f.host.progress.window();
-        saw_window = w && w->isVisible() && w->windowTitle() == QStringLiteral("Replacing");
+        saw_window = w && w->isVisible() && w->windowTitle() == QStringLiteral("Replacing") &&
+                     w->bar()->minimum() == found && w->bar()->maximum() == f.ed().length();
         QVERIFY(f.host.progress.busy());
         QVERIFY(!f.ed().isVisible());
         if (w) {
