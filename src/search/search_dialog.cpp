@@ -146,6 +146,8 @@ void SearchDialog::prepare_and_show() {
     match_case_box_->setChecked(match_case != 0);
     search_all_box_->setChecked(search_all != 0);
     show();
+    // Shown again later, the dialog stays where the user left it.
+    setAttribute(Qt::WA_Moved, true);
     raise();
     activateWindow();
     combo1_->setFocus(Qt::OtherFocusReason);
