@@ -203,6 +203,14 @@ int main(int argc, char** argv) {
     std::printf("  ratio %.2fx (at most 10x wanted); same text as sed: %s\n", ours / theirs,
                 same ? "yes" : "NO");
 
+    // A page written on one line (as generated pages often are): every edit lays the whole
+    // line out again, so Replace All makes few, large ones.
+    QString one_line = five;
+    one_line.replace(u'\n', u' ');
+    const Run flat = replace_all(host, dialog, one_line);
+    std::printf("  the same page on one line: %8.1f ms (\"%s\")\n", flat.ms,
+                qPrintable(flat.message));
+
     if (argc > 1 && qstrcmp(argv[1], "--small") == 0) {
         return ours / theirs <= 10 && same ? 0 : 1;
     }

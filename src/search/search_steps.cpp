@@ -107,7 +107,7 @@ std::vector<int> replace_all_matches(QStringView text, QByteArrayView keys, QStr
     std::vector<int> out;
     const qsizetype m = search.size();
     const qsizetype end = to < 0 ? text.size() : std::min<qsizetype>(to, text.size());
-    qsizetype pos = std::max(from, 0);
+    qsizetype pos = std::clamp<qsizetype>(from, 0, text.size());
     if (m == 0) {
         return out;
     }
