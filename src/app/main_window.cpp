@@ -34,6 +34,7 @@
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
 #include "rtf/rich_mime.h"
+#include "search/search.h"
 #include "tags/float_menu.h"
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
@@ -213,6 +214,8 @@ void Main::startup(const QStringList& args) {
     prefs.mdiheight = g.height;
     apply_geometry();
     update_undo_controls();
+    // The Find and Replace dialogs, loaded hidden for the whole run.
+    search();
 
     recovery_->offer_recovered();
     for (const QString& name : args) {
@@ -530,6 +533,8 @@ void Main::toolbar_click(const QString& description) {
         {QStringLiteral("Open"), [](Main& m) { m.open_document(QString()); }},
         {QStringLiteral("Save"), [](Main& m) { m.do_save(); }},
         {QStringLiteral("Print"), [](Main& m) { m.do_print(); }},
+        {QStringLiteral("Find"), [](Main& m) { m.do_find(false); }},
+        {QStringLiteral("Replace"), [](Main& m) { m.do_find(true); }},
         {QStringLiteral("Undo"), [](Main& m) { m.editing().do_undo(); }},
         {QStringLiteral("Redo"), [](Main& m) { m.editing().do_redo(); }},
         {QStringLiteral("Cut"), [](Main& m) { m.editing().do_cut(); }},
@@ -821,6 +826,38 @@ void Main::finish_session() {
         preview_file.clear();
     }
     QCoreApplication::exit(0);
+}
+
+}  // namespace kalvane
+
+// --- find and replace -------------------------------------------------------
+
+namespace kalvane {
+
+Search& Main::search() {
+    if (!search_) {
+        search_ = std::make_unique<Search>(*this);
+    }
+    return *search_;
+}
+
+void Main::do_find(bool replace) {
+    if (files_open_ > 0 && current_form_) {
+        search().do_find(replace);
+    }
+}
+
+void Main::set_suppress_changes(bool on) {
+    if (current_form_) {
+        current_form_->suppress_changes = on;
+    }
+}
+
+void Main::mark_changed() {
+    if (current_form_) {
+        current_form_->datachanged = true;
+        do_status(false);
+    }
 }
 
 }  // namespace kalvane

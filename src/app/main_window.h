@@ -13,6 +13,7 @@
 #include "app/preferences.h"
 #include "builders/builder_host.h"
 #include "documents/recent_files.h"
+#include "search/search_host.h"
 #include "tags/tag_host.h"
 #include "tools/tools_host.h"
 
@@ -42,6 +43,7 @@ class Progress;
 class SettingsStore;
 class SiteTools;
 class StatusPanels;
+class Search;
 
 struct Services {
     Desktop& desktop;
@@ -49,7 +51,11 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost, public BuilderHost, public ToolsHost {
+class Main : public QMainWindow,
+             public TagHost,
+             public BuilderHost,
+             public ToolsHost,
+             public SearchHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -127,6 +133,15 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     QMdiArea* mdi() const { return mdi_; }
     QString status_text(int panel) const;  // 1-based
 
+    // Find and Replace. The TagHost members above serve SearchHost as well.
+    void do_find(bool replace);
+    Search& search();
+    void hide_palettes() override { hide_the_toolbars(); }
+    void float_palettes() override { float_the_toolbars(); }
+    Progress& progress_window() override { return progress(); }
+    void set_suppress_changes(bool on) override;
+    void mark_changed() override;
+
     // Called by a document window.
     void child_loaded(Child* c);
     void child_unloaded(Child* c);
@@ -145,8 +160,6 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     void insert_template(const QString& q) override;
     void float_a_toolbar(QWidget* x, bool keep_focus) override;
     bool save_document_as(bool ok_to_overwrite) override { return do_saveas(ok_to_overwrite); }
-    void hide_palettes() override { hide_the_toolbars(); }
-    void float_palettes() override { float_the_toolbars(); }
     FloatMenu& right_click_menu() override { return *float_menu_; }
     std::optional<int> table_columns_preset() const override { return table_columns_preset_; }
     void clear_table_columns_preset() override { table_columns_preset_.reset(); }
@@ -162,7 +175,6 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     QString& last_preview_file() override { return preview_file; }
     void check_browser_item(int slot, bool checked) override;
     void palettes_away_for_outside_program() override;
-    Progress& progress_window() override { return *progress_; }
     void file_renamed(const QString& from, const QString& to, Child* document) override;
     // Crash recovery of the documents' unsaved text.
     Recovery& recovery() { return *recovery_; }
@@ -241,6 +253,7 @@ class Main : public QMainWindow, public TagHost, public BuilderHost, public Tool
     class PageCheckFrame;
     std::unique_ptr<PageCheckFrame> page_check_frame_;
     std::unique_ptr<PageCheck> page_check_;
+    std::unique_ptr<Search> search_;
 };
 
 }  // namespace kalvane

@@ -153,8 +153,8 @@ void MenuBuilder::build_menus() {
                         {"SelectAll", "&Select All", "Ctrl+A", false,
                          [&m] { m.editing().do_select_all(); }},
                         {"-", "", "", true, later},
-                        {"Find", "&Find", "Ctrl+F", false, later},
-                        {"Replace", "R&eplace", "Ctrl+H", false, later},
+                        {"Find", "&Find", "Ctrl+F", false, [&m] { m.do_find(false); }},
+                        {"Replace", "R&eplace", "Ctrl+H", false, [&m] { m.do_find(true); }},
                         {"-", "", "", true, later},
                         {"OpenDragDrop", "&Open Drag && Drop Mailbox", "Ctrl+D", true, later},
                     });

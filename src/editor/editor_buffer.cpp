@@ -441,7 +441,13 @@ void EditorBuffer::apply_edit(const std::function<void(QTextCursor&)>& edit) {
     c.beginEditBlock();
     edit(c);
     c.endEditBlock();
+    // An announcement that no change took up must not apply to a later one.
+    mirror_->expect_change(-1, 0, QString());
     put(c);
+}
+
+void EditorBuffer::expect_change(int from, int removed, const QString& inserted) {
+    mirror_->expect_change(from, removed, inserted);
 }
 
 // ---- text and selection ----
@@ -569,6 +575,10 @@ int EditorBuffer::Find(const QString& what, int start, int end, int options) {
     c.setPosition(int(found + needle.size()), QTextCursor::KeepAnchor);
     put(c);
     return int(found);
+}
+
+const QByteArray& EditorBuffer::text_keys() const {
+    return mirror_->keys();
 }
 
 void EditorBuffer::Span(const QString& set, bool forward, bool negate) {

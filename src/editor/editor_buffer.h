@@ -67,6 +67,9 @@ class EditorBuffer : public QObject {
     // the selection.
     // A lone CR, or CR LF, in what stands for a line break.
     int Find(const QString& what, int start = 0, int end = -1, int options = 0);
+    // fold_keys(Text()), kept beside the text, for searches that must leave the selection alone
+    // (find_text over Text()).
+    const QByteArray& text_keys() const;
     // Forward: the end of the selection moves over the run of characters in set (not in set
     // with negate) that begins there; backward: the start moves back over the run that ends
     // just before it. A CR in set stands for the line break.
@@ -145,6 +148,10 @@ class EditorBuffer : public QObject {
     // position and anchor become the selection, Change is raised once when any character
     // changed, then SelChange. The plain-text view of the content follows by itself.
     void apply_edit(const std::function<void(QTextCursor&)>& edit);
+    // Within an edit of apply_edit: announces that it replaces [from, from + removed) of Text()
+    // by inserted (line breaks as "\n", as Text() will read them), which spares reading the
+    // new text back from the document. A change that turns out otherwise is read back.
+    void expect_change(int from, int removed, const QString& inserted);
 
   signals:
     // The characters changed: typing, deleting, dropping, or a write of Text, SelText or

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "editor/text_search.h"
 
@@ -43,6 +44,10 @@ void PlainTextMirror::expect_whole(const QString& text) {
     expected_ = as_inserted(text);
 }
 
+void PlainTextMirror::expect_change(int from, int removed, const QString& inserted) {
+    expected_change_ = {from, removed, inserted};
+}
+
 QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
     QString out;
     if (to <= from) {
@@ -75,6 +80,7 @@ QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
 }
 
 bool PlainTextMirror::rebuild() {
+    expected_change_ = {};
     QString fresh = read(doc_, 0, doc_.characterCount() - 1);
     if (fresh == text_) {
         return false;
@@ -98,6 +104,19 @@ bool PlainTextMirror::update(int from, int removed, int added) {
     const int put = new_length - (old_length - gone);
     if (put < 0 || from + put > new_length) {
         return rebuild();
+    }
+    if (expected_change_.from >= 0) {
+        const ExpectedChange e = std::exchange(expected_change_, {});
+        const int e_put = int(e.inserted.size());
+        // The announced change lies within the reported one and accounts for all of the
+        // change in length.
+        if (e.from >= from && e.removed >= 0 && e.from + e.removed <= from + gone &&
+            e.from + e_put <= from + put && old_length - e.removed + e_put == new_length) {
+            last_splice_ = {e.from, e.removed, e_put};
+            splice(e.from, e.removed, e.inserted);
+            keys_.replace(e.from, e.removed, fold_keys(e.inserted));
+            return e.removed > 0 || e_put > 0;
+        }
     }
     QString fresh;
     if (from == 0 && gone == old_length && put == expected_.size()) {

@@ -41,6 +41,11 @@ class PlainTextMirror {
         int added = 0;
     };
     const Splice& last_splice() const { return last_splice_; }
+    // Announces that the next change replaces [from, from + removed) of the text by inserted
+    // (each line break already one "\n"), so that the mirror can take it as it is instead of
+    // reading the changed stretch back. A change that does not agree with it in place and
+    // length is read back as usual.
+    void expect_change(int from, int removed, const QString& inserted);
 
     // What the mirror holds after text was inserted as plain text into an empty document.
     static QString as_inserted(const QString& text);
@@ -58,6 +63,12 @@ class PlainTextMirror {
     QByteArray keys_;
     QString expected_;
     Splice last_splice_;
+    struct ExpectedChange {
+        int from = -1;
+        int removed = 0;
+        QString inserted;
+    };
+    ExpectedChange expected_change_;
 };
 
 }  // namespace kalvane
