@@ -17,6 +17,7 @@
 #include "app/menus.h"
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
+#include "convert/converter.h"
 #include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
@@ -69,6 +70,7 @@ Main::Main(Services services)
     setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
     build_window();
     MenuBuilder(*this).build();
+    install_conversions();
 
     // F1 opens the help topic of the window in front, or the contents where it has none.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -172,6 +174,7 @@ void Main::startup(const QStringList& args) {
     show_recent_files();
     preview_file.clear();
     palettes_->define_tabs(false);
+    convert_->load_post_office();
     started_ = true;
 }
 

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/preferences.h"
+#include "convert/convert_host.h"
 #include "documents/recent_files.h"
 #include "tags/tag_host.h"
 
@@ -22,6 +24,7 @@ class QToolBar;
 namespace kalvane {
 
 class Child;
+class Converter;
 class Desktop;
 class Editing;
 class FloatMenu;
@@ -40,7 +43,7 @@ struct Services {
     SettingsStore& store;
 };
 
-class Main : public QMainWindow, public TagHost {
+class Main : public QMainWindow, public TagHost, public ConvertHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -103,6 +106,19 @@ class Main : public QMainWindow, public TagHost {
     bool busy() const;
     void process_comm(const QString& q);
 
+    // Conversions, RTF import and the Post Office (ConvertHost).
+    Converter& convert() { return *convert_; }
+    Child* active_document() override { return current_form_; }
+    Progress& long_operation() override { return *progress_; }
+    FontChoice default_font() const override { return prefs.def_font; }
+    void document_changed(Child& c) override;
+    void set_table_columns_preset(int w) override { table_columns_preset_ = w; }
+    void hide_palettes() override { hide_the_toolbars(); }
+    void float_palettes() override { float_the_toolbars(); }
+    void float_above(QWidget* w, bool keep_focus) override;
+    // Set by a tabbed list converted to a table: the columns the next table dialog offers.
+    std::optional<int> table_columns_preset_;
+
     Files& files() { return *files_; }
     TagEngine& tags() { return *tags_; }
     Palettes& palettes() { return *palettes_; }
@@ -164,6 +180,8 @@ class Main : public QMainWindow, public TagHost {
     std::unique_ptr<TagEngine> tags_;
     std::unique_ptr<Palettes> palettes_;
     std::unique_ptr<Progress> progress_;
+    std::unique_ptr<Converter> convert_;
+    void install_conversions();
     FloatMenu* float_menu_ = nullptr;
 
     QMdiArea* mdi_ = nullptr;

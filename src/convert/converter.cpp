@@ -1,0 +1,360 @@
+#include "convert/converter.h"
+
+#include <QFileInfo>
+#include <QTextCursor>
+
+#include "convert/conversions.h"
+#include "convert/convert_host.h"
+#include "convert/post_office.h"
+#include "convert/progress_window.h"
+#include "documents/child.h"
+#include "editor/editor_buffer.h"
+#include "platform/file_system.h"
+#include "rtf/rich_mime.h"
+#include "tags/tag_engine.h"
+
+namespace kalvane {
+
+namespace {
+
+// A conversion's hold on its document: notifications off and the editor hidden (its window
+// shows "Processing ..."), then everything back and the progress window closed, however the
+// conversion ends.
+class Session {
+  public:
+    Session(ConvertHost& host, Child& c) : progress_(host.long_operation()), doc_(&c) {
+        c.suppress_changes = true;
+        c.editor().setVisible(false);
+    }
+    ~Session() {
+        if (doc_) {
+            doc_->editor().setVisible(true);
+            doc_->suppress_changes = false;
+        }
+        progress_.unload();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool alive() const { return !doc_.isNull(); }
+
+  private:
+    Progress& progress_;
+    QPointer<Child> doc_;
+};
+
+// Lets window events through about every 30 ms and shows the position reached; stops on
+// Cancel, on the progress window's close box, and if the document went away.
+class ProgressPacer : public Pacer {
+  public:
+    ProgressPacer(Progress& progress, Child& c) : progress_(progress), doc_(&c) {}
+    bool cancelled(int pos) override {
+        if (!pump_.pump()) {
+            return false;
+        }
+        return doc_.isNull() || progress_.pbar_val(pos);
+    }
+
+  private:
+    Progress& progress_;
+    QPointer<Child> doc_;
+    EventPump pump_;
+};
+
+// Replaces [from, to) by text as one edit and selects it; true when the characters changed.
+bool replace_range(EditorBuffer& ed, int from, int to, const QString& text) {
+    bool same = false;
+    {
+        const QString old = ed.Text();
+        same = to - from == text.size() && QStringView(old).sliced(from, to - from) == text;
+    }
+    ed.setSelStart(from);
+    ed.setSelLength(to - from);
+    ed.setSelText(text);
+    ed.setSelStart(from);
+    ed.setSelLength(int(text.size()));
+    return !same;
+}
+
+std::optional<DroppedContent> content_of(QByteArray bytes) {
+    // Text with NUL characters in it is still text; the NULs go.
+    std::optional<DroppedContent> content = read_dropped_file(bytes);
+    if (!content) {
+        bytes.replace('\0', QByteArray());
+        content = read_dropped_file(bytes);
+    }
+    return content;
+}
+
+}  // namespace
+
+Converter::Converter(ConvertHost& host) : host_(host) {}
+
+Converter::~Converter() {
+    delete post_office_.data();
+}
+
+void Converter::register_commands(TagEngine& engine) {
+    const auto on_document = [this](void (Converter::*run)(Child&)) {
+        return [this, run] {
+            if (Child* c = host_.active_document()) {
+                (this->*run)(*c);
+            }
+        };
+    };
+    engine.register_command(QStringLiteral("!Tab_Table"), on_document(&Converter::tabs_to_table));
+    engine.register_command(QStringLiteral("!Table_Tab"), on_document(&Converter::table_to_tabs));
+    engine.register_command(QStringLiteral("!Text_HTML"), on_document(&Converter::text_to_html));
+    engine.register_command(QStringLiteral("!Outline_HTML"),
+                            on_document(&Converter::outline_to_html));
+    engine.register_command(QStringLiteral("!DragDrop"), [this] { open_post_office(); });
+}
+
+void Converter::convert(int kind, Child& c) {
+    switch (kind) {
+        case kToTable:
+            tabs_to_table(c);
+            break;
+        case kToText:
+            text_to_html(c);
+            break;
+        case kToOutline:
+            outline_to_html(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void Converter::tabs_to_table(Child& c) {
+    Progress& progress = host_.long_operation();
+    if (progress.busy()) {
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        Session session(host_, c);
+        host_.undo_push();
+        EditorBuffer& ed = c.editor();
+        const int b = ed.SelStart();
+        const int e = b + ed.SelLength();
+        progress.pbar_setup(b, e, QStringLiteral("Converting Tabbed List to HTML Table"));
+        ProgressPacer pacer(progress, c);
+        const std::optional<TableText> result = tabs_to_table_text(ed, b, e, pacer);
+        if (result && !result->table.isEmpty() && session.alive()) {
+            changed = replace_range(ed, b, e, result->table);
+            reset_formatting(ed);
+            host_.set_table_columns_preset(result->columns);
+        }
+    }
+    if (doc && changed) {
+        host_.document_changed(*doc);
+    }
+    host_.test_refocus();
+}
+
+void Converter::table_to_tabs(Child& c) {
+    Progress& progress = host_.long_operation();
+    if (progress.busy()) {
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        Session session(host_, c);
+        host_.undo_push();
+        EditorBuffer& ed = c.editor();
+        const int b = ed.SelStart();
+        const int e = b + ed.SelLength();
+        progress.pbar_setup(b, e, QStringLiteral("Converting HTML Table to Tabbed List"));
+        ProgressPacer pacer(progress, c);
+        const std::optional<QString> result = table_to_tabs_text(ed.Text(), b, e, pacer);
+        if (result && !result->isEmpty() && session.alive()) {
+            changed = replace_range(ed, b, e, *result);
+            reset_formatting(ed);
+        }
+    }
+    if (doc && changed) {
+        host_.document_changed(*doc);
+    }
+    host_.test_refocus();
+}
+
+void Converter::text_to_html(Child& c) {
+    Progress& progress = host_.long_operation();
+    if (host_.files_open() < 1 || progress.busy()) {
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        host_.undo_push();
+        Session session(host_, c);
+        EditorBuffer& ed = c.editor();
+        int a = ed.SelStart();
+        int e = a + ed.SelLength();
+        if (ed.SelLength() < 1) {
+            a = 0;
+            e = ed.length();
+        }
+        progress.pbar_setup(a, e, QStringLiteral("Converting Formatted Text to HTML Text"));
+        ProgressPacer pacer(progress, c);
+        const std::optional<QString> result = text_to_html_text(ed, a, e, pacer);
+        if (result && !result->isEmpty() && session.alive()) {
+            changed = replace_range(ed, a, e, *result);
+            reset_formatting(ed);
+        }
+    }
+    if (doc && changed) {
+        host_.document_changed(*doc);
+    }
+    host_.test_refocus();
+}
+
+void Converter::outline_to_html(Child& c) {
+    Progress& progress = host_.long_operation();
+    if (host_.files_open() <= 0 || progress.busy()) {
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        Session session(host_, c);
+        host_.undo_push();
+        EditorBuffer& ed = c.editor();
+        const int b = ed.SelStart();
+        const int e = b + ed.SelLength();
+        progress.pbar_setup(b, e, QStringLiteral("Converting Outline to HTML Outline"));
+        if (b < e) {
+            ProgressPacer pacer(progress, c);
+            const std::optional<QString> result = outline_to_html_text(ed, b, e, pacer);
+            if (session.alive()) {
+                // Also when cancelled: the selection is as it was.
+                ed.setSelStart(b);
+                ed.setSelLength(e - b);
+                if (result) {
+                    changed = replace_range(ed, b, e, *result);
+                    reset_formatting(ed);
+                }
+            }
+        }
+    }
+    if (doc && changed) {
+        host_.document_changed(*doc);
+    }
+    host_.test_refocus();
+}
+
+void Converter::reset_formatting(EditorBuffer& ed) {
+    const int start = ed.SelStart();
+    const int length = ed.SelLength();
+    ed.setSelStart(0);
+    ed.setSelLength(ed.length());
+    const FontChoice f = host_.default_font();
+    ed.setFont(f);
+    ed.setSelFontName(f.name);
+    ed.setSelFontSize(f.size);
+    ed.setSelAlignment(kAlignLeft);
+    ed.setSelBold(f.bold);
+    ed.setSelItalic(f.italic);
+    ed.setSelUnderline(f.underline);
+    ed.setSelStrikethru(f.strikethrough);
+    ed.setSelStart(start);
+    ed.setSelLength(length);
+}
+
+void Converter::import_rtf(const QString& title, int kind) {
+    if (host_.files_open() <= 0 || host_.long_operation().busy()) {
+        return;
+    }
+    FileRequest r;
+    r.title = title;
+    r.filter = QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf");
+    r.must_exist = true;
+    const std::optional<QString> path = host_.desktop().open_file(r);
+    if (!path || path->isEmpty()) {
+        return;
+    }
+    Child* c = host_.active_document();
+    if (c == nullptr) {
+        return;
+    }
+    FileSystem& fs = host_.file_system();
+    std::optional<DroppedContent> content;
+    if (fs.is_file(*path)) {
+        if (const std::optional<QByteArray> bytes = fs.read_file(*path)) {
+            content = content_of(*bytes);
+        }
+    }
+    if (!content) {
+        host_.desktop().message(Message{QStringLiteral("Unable to open ") + *path,
+                                        QStringLiteral("File Error"), Icon::Information,
+                                        Buttons::Ok});
+        host_.test_refocus();
+        return;
+    }
+    host_.undo_push();
+    EditorBuffer& ed = c->editor();
+    // The content goes in front of a selected text, which stays after it.
+    ed.setSelLength(0);
+    const int s = ed.SelStart();
+    const double dpi = ed.dpi();
+    ed.apply_edit([&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); });
+    const int e = ed.SelStart();
+    ed.setSelStart(s);
+    ed.setSelLength(e - s);
+    convert(kind, *c);
+}
+
+void Converter::Drop_Convert(int index) {
+    if (!post_office_ || post_office_->drop_box().Text().isEmpty() ||
+        host_.long_operation().busy()) {
+        return;
+    }
+    if (host_.files_open() == 0) {
+        host_.new_document(true);
+    }
+    Child* c = host_.active_document();
+    if (host_.files_open() == 0 || c == nullptr) {
+        return;
+    }
+    host_.undo_push();
+    EditorBuffer& ed = c->editor();
+    const int s = ed.SelStart();
+    ed.setSelRTF(post_office_->drop_box().TextRTF());
+    // From the drop point to the caret after what went in.
+    const int e = ed.SelStart();
+    ed.setSelStart(s);
+    ed.setSelLength(e - s);
+    post_office_->drop_box().setText(QString());
+    QPointer<Child> doc(c);
+    convert(index, *c);
+    if (doc) {
+        doc->editor().SetFocus();
+    }
+}
+
+void Converter::load_post_office() {
+    if (!post_office_) {
+        post_office_ = new DragDrop_Dialog(*this, host_, host_.frame());
+    }
+}
+
+DragDrop_Dialog* Converter::post_office() const {
+    return post_office_.data();
+}
+
+void Converter::open_post_office() {
+    load_post_office();
+    post_office_->hello = true;
+    post_office_->show();
+    post_office_->raise();
+    post_office_->activateWindow();
+}
+
+}  // namespace kalvane

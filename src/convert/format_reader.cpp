@@ -1,0 +1,145 @@
+#include "convert/format_reader.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "editor/editor_buffer.h"
+
+namespace kalvane {
+
+namespace {
+
+int alignment_code(Qt::Alignment a) {
+    if (a & Qt::AlignRight) {
+        return kAlignRight;
+    }
+    if (a & Qt::AlignHCenter) {
+        return kAlignCenter;
+    }
+    return kAlignLeft;
+}
+
+}  // namespace
+
+FormatReader::FormatReader(const EditorBuffer& buffer)
+    : buffer_(buffer), doc_(buffer.document()), length_(buffer.length()), font_(buffer.Font()) {
+    // The editor's base font, as its formatting members fall back on it.
+    const QFont base = doc_->defaultFont();
+    base_bold_ = base.bold();
+    base_italic_ = base.italic();
+    base_underline_ = base.underline();
+    base_strike_ = base.strikeOut();
+    base_size_ = base.pointSizeF();
+}
+
+CharAttrs FormatReader::read(const QTextCharFormat& f) const {
+    CharAttrs a;
+    a.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() > QFont::Medium : base_bold_;
+    a.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : base_italic_;
+    if (f.hasProperty(QTextFormat::TextUnderlineStyle)) {
+        a.underline = f.underlineStyle() != QTextCharFormat::NoUnderline;
+    } else if (f.hasProperty(QTextFormat::FontUnderline)) {
+        a.underline = f.boolProperty(QTextFormat::FontUnderline);
+    } else {
+        a.underline = base_underline_;
+    }
+    a.strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : base_strike_;
+    a.face = font_.name;
+    if (f.hasProperty(QTextFormat::FontFamilies) &&
+        !f.fontFamilies().toStringList().isEmpty()) {
+        a.face = f.fontFamilies().toStringList().first();
+    } else if (f.hasProperty(QTextFormat::FontFamily)) {
+        a.face = f.stringProperty(QTextFormat::FontFamily);
+    }
+    if (f.hasProperty(QTextFormat::FontPointSize)) {
+        a.size = f.doubleProperty(QTextFormat::FontPointSize);
+    } else if (f.hasProperty(QTextFormat::FontPixelSize)) {
+        a.size = f.intProperty(QTextFormat::FontPixelSize) * 72.0 / buffer_.dpi();
+    } else {
+        a.size = base_size_;
+    }
+    a.color = 0;
+    if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QBrush brush = f.foreground();
+        if (brush.style() != Qt::NoBrush) {
+            const QColor c = brush.color();
+            a.color = std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 |
+                      std::uint32_t(c.blue()) << 16;
+        }
+    }
+    return a;
+}
+
+const CharAttrs& FormatReader::attrs_of(int format_index, int align) {
+    const qint64 key = qint64(format_index) * 4 + align;
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        CharAttrs a = read(doc_->allFormats().value(format_index).toCharFormat());
+        a.align = align;
+        it = cache_.emplace(key, std::move(a)).first;
+    }
+    return it->second;
+}
+
+FormatReader::Run FormatReader::run_at(int pos) {
+    if (run_.attrs != nullptr && pos >= run_.start && pos < run_.end) {
+        return run_;
+    }
+    if (pos >= length_) {
+        // The caret at the end reads what typing there would take.
+        QTextCursor c(doc_);
+        c.setPosition(length_);
+        beyond_ = read(c.charFormat());
+        beyond_.align = alignment_code(doc_->lastBlock().blockFormat().alignment());
+        run_ = {pos, pos + 1, &beyond_};
+        return run_;
+    }
+    if (!have_block_ || pos < block_.position() || pos >= block_.position() + block_.length() ||
+        pos < run_.start) {
+        block_ = doc_->findBlock(pos);
+        fragment_ = block_.begin();
+        have_block_ = true;
+    }
+    const int align = alignment_code(block_.blockFormat().alignment());
+    const int paragraph_end = block_.position() + block_.length() - 1;
+    if (pos >= paragraph_end) {
+        // A paragraph end's format is kept as the character format of the block after it.
+        const QTextBlock next = block_.next();
+        const int index = next.isValid() ? next.charFormatIndex() : block_.charFormatIndex();
+        run_ = {paragraph_end, paragraph_end + 1, &attrs_of(index, align)};
+        return run_;
+    }
+    for (; !fragment_.atEnd(); ++fragment_) {
+        const QTextFragment f = fragment_.fragment();
+        if (pos < f.position()) {
+            break;  // behind us: start the block afresh below
+        }
+        if (pos < f.position() + f.length()) {
+            run_ = {f.position(), f.position() + f.length(), &attrs_of(f.charFormatIndex(), align)};
+            return run_;
+        }
+    }
+    // Not found walking forward: look the fragment up from the block's start.
+    for (fragment_ = block_.begin(); !fragment_.atEnd(); ++fragment_) {
+        const QTextFragment f = fragment_.fragment();
+        if (pos >= f.position() && pos < f.position() + f.length()) {
+            run_ = {f.position(), f.position() + f.length(), &attrs_of(f.charFormatIndex(), align)};
+            return run_;
+        }
+    }
+    QTextCursor c(doc_);
+    c.setPosition(pos + 1);
+    beyond_ = read(c.charFormat());
+    beyond_.align = align;
+    run_ = {pos, pos + 1, &beyond_};
+    return run_;
+}
+
+int FormatReader::indent_at(int pos) {
+    const QTextBlock b = doc_->findBlock(std::min(pos, length_));
+    const QTextBlockFormat f = b.blockFormat();
+    const qreal px = f.leftMargin() + f.indent() * doc_->indentWidth();
+    return EditorBuffer::layout_to_twips(px, buffer_.dpi());
+}
+
+}  // namespace kalvane

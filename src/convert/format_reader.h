@@ -1,0 +1,52 @@
+#pragma once
+// Reads the formatting of an editor's characters the way a one-character selection reads it
+// (SelBold, SelFontName, SelAlignment, ...), a whole run of equal characters at a time: a
+// conversion asks once per run instead of once per character.
+
+#include <unordered_map>
+#include <QTextBlock>
+
+#include "convert/format_tags.h"
+
+class QTextDocument;
+
+namespace kalvane {
+
+class EditorBuffer;
+
+class FormatReader {
+  public:
+    explicit FormatReader(const EditorBuffer& buffer);
+
+    struct Run {
+        int start = 0;
+        int end = 0;  // exclusive
+        const CharAttrs* attrs = nullptr;
+    };
+    // The stretch around pos in which every character reads as *attrs: a fragment of one
+    // paragraph, or a paragraph end alone. Beyond the text, the caret's reading at the end.
+    // Reading forward from one run to the next is cheap; attrs stays valid until the next call.
+    Run run_at(int pos);
+    // SelIndent of a selection starting at pos.
+    int indent_at(int pos);
+
+  private:
+    const CharAttrs& attrs_of(int format_index, int align);
+    CharAttrs read(const QTextCharFormat& f) const;
+
+    const EditorBuffer& buffer_;
+    QTextDocument* doc_;
+    int length_;
+    FontChoice font_;
+    bool base_bold_, base_italic_, base_underline_, base_strike_;
+    double base_size_;
+
+    std::unordered_map<qint64, CharAttrs> cache_;
+    QTextBlock block_;
+    QTextBlock::iterator fragment_;
+    bool have_block_ = false;
+    Run run_;
+    CharAttrs beyond_;
+};
+
+}  // namespace kalvane
