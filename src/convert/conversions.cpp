@@ -61,8 +61,7 @@ bool cell_start(QStringView line, qsizetype i) {
 
 bool cell_end(QStringView line, qsizetype i) {
     return starts_tag(line, i, QLatin1String("</th")) ||
-           starts_tag(line, i, QLatin1String("</td")) ||
-           starts_tag(line, i, QLatin1String("</tr"));
+           starts_tag(line, i, QLatin1String("</td")) || starts_tag(line, i, QLatin1String("</tr"));
 }
 
 qsizetype next_cell(QStringView line, qsizetype from) {
@@ -197,8 +196,7 @@ std::optional<QString> table_to_tabs_text(const QString& text, int b, int e, Pac
     return out;
 }
 
-std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e,
-                                         Pacer& pacer) {
+std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e, Pacer& pacer) {
     const QString text = buffer.Text();
     const int length = int(text.size());
     e = std::min(e, length);

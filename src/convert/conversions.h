@@ -24,8 +24,7 @@ struct TableText {
 };
 
 // The tabbed lines of [b, e) as an HTML table; nullopt when cancelled.
-std::optional<TableText> tabs_to_table_text(const EditorBuffer& buffer, int b, int e,
-                                            Pacer& pacer);
+std::optional<TableText> tabs_to_table_text(const EditorBuffer& buffer, int b, int e, Pacer& pacer);
 
 // One table row line back as its cells' texts, each followed by a TAB, and a line feed; ""
 // for a line without cells.
@@ -36,12 +35,10 @@ std::optional<QString> table_to_tabs_text(const QString& text, int b, int e, Pac
 
 // Formatted text of [a, e) as HTML text with "<Br>" and "<P>"; nullopt when cancelled, ""
 // for an empty range.
-std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e,
-                                         Pacer& pacer);
+std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e, Pacer& pacer);
 
 // An outline in [b, e), its levels given by leading tabs or paragraph indents, as nested
 // lists; nullopt when cancelled.
-std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, int e,
-                                            Pacer& pacer);
+std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, int e, Pacer& pacer);
 
 }  // namespace kalvane

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 
 #include "convert/conversions.h"
 #include "convert/convert_host.h"
@@ -326,7 +327,11 @@ void Converter::Drop_Convert(int index) {
     host_.undo_push();
     EditorBuffer& ed = c->editor();
     const int s = ed.SelStart();
-    ed.setSelRTF(post_office_->drop_box().TextRTF());
+    // The box's content with its formatting, every character as it stands (a write and a
+    // read of RTF would lose a break at its end); what carries no format of its own takes
+    // the document's base font.
+    const QTextDocumentFragment dropped(post_office_->drop_box().document());
+    ed.apply_edit([&dropped](QTextCursor& cursor) { cursor.insertFragment(dropped); });
     // From the drop point to the caret after what went in.
     const int e = ed.SelStart();
     ed.setSelStart(s);
@@ -351,6 +356,7 @@ DragDrop_Dialog* Converter::post_office() const {
 
 void Converter::open_post_office() {
     load_post_office();
+    post_office_->drop_box().setFont(host_.default_font());
     post_office_->hello = true;
     post_office_->show();
     post_office_->raise();

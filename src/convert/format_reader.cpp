@@ -45,8 +45,7 @@ CharAttrs FormatReader::read(const QTextCharFormat& f) const {
     }
     a.strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : base_strike_;
     a.face = font_.name;
-    if (f.hasProperty(QTextFormat::FontFamilies) &&
-        !f.fontFamilies().toStringList().isEmpty()) {
+    if (f.hasProperty(QTextFormat::FontFamilies) && !f.fontFamilies().toStringList().isEmpty()) {
         a.face = f.fontFamilies().toStringList().first();
     } else if (f.hasProperty(QTextFormat::FontFamily)) {
         a.face = f.stringProperty(QTextFormat::FontFamily);

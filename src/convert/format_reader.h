@@ -3,8 +3,8 @@
 // (SelBold, SelFontName, SelAlignment, ...), a whole run of equal characters at a time: a
 // conversion asks once per run instead of once per character.
 
-#include <unordered_map>
 #include <QTextBlock>
+#include <unordered_map>
 
 #include "convert/format_tags.h"
 

@@ -179,6 +179,7 @@ void DragDrop_Dialog::drop_process(int index) {
 
 void DragDrop_Dialog::files_dropped(const QStringList& paths) {
     FileSystem& fs = host_.file_system();
+    bool first = true;
     for (const QString& path : paths) {
         std::optional<DroppedContent> content;
         if (fs.is_file(path)) {
@@ -197,8 +198,16 @@ void DragDrop_Dialog::files_dropped(const QStringList& paths) {
             continue;
         }
         const double dpi = DocDrop->dpi();
-        DocDrop->apply_edit(
-            [&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); });
+        DocDrop->apply_edit([&](QTextCursor& cursor) {
+            // Files dropped together go in one after the other, each on lines of its own.
+            if (!first && cursor.selectionStart() > 0 &&
+                cursor.document()->characterAt(cursor.selectionStart() - 1) !=
+                    QChar::ParagraphSeparator) {
+                cursor.insertText(QStringLiteral("\n"));
+            }
+            insert_dropped_content(*content, cursor, dpi);
+        });
+        first = false;
     }
 }
 

@@ -37,12 +37,18 @@ inline void format_tags(QString& s, State& st, EditorBuffer& ed, int mode) {
         return;
     }
     if (mode == 2) {
-        if (st.cur_bold) s += "</B>";
-        if (st.cur_italic) s += "</I>";
-        if (st.cur_underline) s += "</U>";
-        if (st.cur_strike) s += "</S>";
-        if (st.font_open) s += "</Font>";
-        if (st.cur_align != -1) s += "</" + alignment_word(st.cur_align) + ">";
+        if (st.cur_bold)
+            s += "</B>";
+        if (st.cur_italic)
+            s += "</I>";
+        if (st.cur_underline)
+            s += "</U>";
+        if (st.cur_strike)
+            s += "</S>";
+        if (st.font_open)
+            s += "</Font>";
+        if (st.cur_align != -1)
+            s += "</" + alignment_word(st.cur_align) + ">";
         return;
     }
     const auto flag = [&s](std::optional<bool> v, bool& cur, const char* on, const char* off) {
@@ -57,7 +63,8 @@ inline void format_tags(QString& s, State& st, EditorBuffer& ed, int mode) {
     flag(ed.SelStrikethru(), st.cur_strike, "<S>", "</S>");
     const std::optional<int> align = ed.SelAlignment();
     if (align && *align != st.cur_align) {
-        if (st.cur_align != -1) s += "</" + alignment_word(st.cur_align) + ">";
+        if (st.cur_align != -1)
+            s += "</" + alignment_word(st.cur_align) + ">";
         st.cur_align = *align;
         s += "<" + alignment_word(*align) + ">";
     }
@@ -66,7 +73,8 @@ inline void format_tags(QString& s, State& st, EditorBuffer& ed, int mode) {
     const std::optional<double> size = ed.SelFontSize();
     if (size) {
         const float d = std::nearbyint(float(*size) - float(base.size));
-        if (d != 0) a += QStringLiteral(" Size=%1%2").arg(d < 0 ? "-" : "+").arg(std::fabs(d));
+        if (d != 0)
+            a += QStringLiteral(" Size=%1%2").arg(d < 0 ? "-" : "+").arg(std::fabs(d));
         if (float(*size) != st.cur_size) {
             st.cur_size = float(*size);
             changed = true;
@@ -85,7 +93,8 @@ inline void format_tags(QString& s, State& st, EditorBuffer& ed, int mode) {
         changed = true;
     }
     if (changed) {
-        if (st.font_open) s += "</Font>";
+        if (st.font_open)
+            s += "</Font>";
         s += "<Font" + a + ">";
         st.font_open = true;
     }
@@ -100,7 +109,8 @@ inline QString text_to_html(EditorBuffer& ed, int a, int e) {
     QString out;
     State st;
     format_tags(out, st, ed, 0);
-    if (a >= e) return QString();
+    if (a >= e)
+        return QString();
     int p = a;
     do {
         select(ed, p, 1);
@@ -130,7 +140,8 @@ inline QString tabs_to_table(EditorBuffer& ed, int b, int e, int* columns) {
         int l = ed.Find("\n", p, e);
         const bool has_break = l >= 0;
         if (!has_break) {
-            if (e - p <= 0) break;
+            if (e - p <= 0)
+                break;
             l = e - 1;
         }
         const int content_end = has_break ? l : e;
@@ -140,7 +151,8 @@ inline QString tabs_to_table(EditorBuffer& ed, int b, int e, int* columns) {
             int t = ed.Find("\t", a, content_end);
             const bool last = t < 0;
             if (last) {
-                if (content_end - a < 1) break;
+                if (content_end - a < 1)
+                    break;
                 t = l + 1;
             }
             select(ed, a, 1);
@@ -155,10 +167,11 @@ inline QString tabs_to_table(EditorBuffer& ed, int b, int e, int* columns) {
             }
             format_tags(cell, st, ed, 2);
             const QString tag = r == 0 ? "Th" : "Td";
-            cells += "<" + tag + " align=" + cell_alignment_word(align) + ">" + cell + "</" + tag +
-                     ">";
+            cells +=
+                "<" + tag + " align=" + cell_alignment_word(align) + ">" + cell + "</" + tag + ">";
             ++n;
-            if (last) break;
+            if (last)
+                break;
             a = t + 1;
         }
         w = std::max(w, n);
@@ -168,7 +181,8 @@ inline QString tabs_to_table(EditorBuffer& ed, int b, int e, int* columns) {
         p = l + 1;
     }
     *columns = w;
-    if (body.isEmpty()) return QString();
+    if (body.isEmpty())
+        return QString();
     return "<Table Border=1 Width=80% Align=Center Colspec=\"" + QString("L20 ").repeated(w) +
            "\">\n<Caption Align=Top>(Table Caption)</Caption>\n\n" + body + "</Table>\n";
 }
@@ -186,7 +200,8 @@ inline QString outline_to_html(EditorBuffer& ed, int b, int e) {
         int h = 0;
         if (g != d) {
             in_line = false;
-            if (u == 0) u = g;
+            if (u == 0)
+                u = g;
             h = int(std::nearbyint(float(g - d) / float(u)));
             d = g;
         }
@@ -202,13 +217,16 @@ inline QString outline_to_html(EditorBuffer& ed, int b, int e) {
                 q = t;
             }
         }
-        for (int i = 0; i < std::abs(h); ++i) out += h < 0 ? "</Ul>\n" : "<Ul>\n";
+        for (int i = 0; i < std::abs(h); ++i)
+            out += h < 0 ? "</Ul>\n" : "<Ul>\n";
         if (!in_line) {
             format_tags(scratch, st, ed, 0);
-            if (q > 0 || d > 0) out += "<Li>";
+            if (q > 0 || d > 0)
+                out += "<Li>";
             in_line = true;
         }
-        if (p >= e) break;
+        if (p >= e)
+            break;
         if (ed.SelText().isEmpty()) {
             format_tags(out, st, ed, 2);
             out += "\n";
@@ -222,7 +240,8 @@ inline QString outline_to_html(EditorBuffer& ed, int b, int e) {
     if (in_line) {
         format_tags(out, st, ed, 2);
         select(ed, e, 1);
-        if (e < length && ed.SelText().isEmpty()) out += "\n";
+        if (e < length && ed.SelText().isEmpty())
+            out += "\n";
     }
     return out;
 }

@@ -23,8 +23,8 @@ struct NoPacer : Pacer {
 // Random words, blanks, tabs, breaks and markup characters, then random formatting over
 // random stretches: every attribute the conversions read.
 void fill_random(EditorBuffer& ed, QRandomGenerator& rng, int tokens) {
-    static const char* const kPieces[] = {"a", "bc", "Def", "ghij", " ", " ", "\t", "\t",
-                                          "\n", "\n", "<b>", "&amp;", "x\x01y", "\n\n"};
+    static const char* const kPieces[] = {"a",  "bc", "Def", "ghij", " ",     " ",      "\t",
+                                          "\t", "\n", "\n",  "<b>",  "&amp;", "x\x01y", "\n\n"};
     QString text;
     for (int i = 0; i < tokens; ++i) {
         text += QString::fromLatin1(kPieces[rng.bounded(int(std::size(kPieces)))]);
@@ -44,12 +44,24 @@ void fill_random(EditorBuffer& ed, QRandomGenerator& rng, int tokens) {
         ed.setSelLength(len);
         const bool on = rng.bounded(2) == 1;
         switch (rng.bounded(11)) {
-            case 0: ed.setSelBold(on); break;
-            case 1: ed.setSelItalic(on); break;
-            case 2: ed.setSelUnderline(on); break;
-            case 3: ed.setSelStrikethru(on); break;
-            case 4: ed.setSelFontSize(kSizes[rng.bounded(int(std::size(kSizes)))]); break;
-            case 5: ed.setSelFontName(QString::fromLatin1(kFaces[rng.bounded(3)])); break;
+            case 0:
+                ed.setSelBold(on);
+                break;
+            case 1:
+                ed.setSelItalic(on);
+                break;
+            case 2:
+                ed.setSelUnderline(on);
+                break;
+            case 3:
+                ed.setSelStrikethru(on);
+                break;
+            case 4:
+                ed.setSelFontSize(kSizes[rng.bounded(int(std::size(kSizes)))]);
+                break;
+            case 5:
+                ed.setSelFontName(QString::fromLatin1(kFaces[rng.bounded(3)]));
+                break;
             case 6: {
                 const QRgb c = kColours[rng.bounded(4)];
                 ed.apply_edit([c](QTextCursor& cur) {
@@ -59,7 +71,9 @@ void fill_random(EditorBuffer& ed, QRandomGenerator& rng, int tokens) {
                 });
                 break;
             }
-            case 7: ed.setSelAlignment(rng.bounded(3)); break;
+            case 7:
+                ed.setSelAlignment(rng.bounded(3));
+                break;
             case 8: {
                 const int twips = 360 * rng.bounded(4);
                 const double dpi = ed.dpi();
@@ -73,7 +87,8 @@ void fill_random(EditorBuffer& ed, QRandomGenerator& rng, int tokens) {
             case 9:
                 // A line break inside a paragraph (Shift+Enter).
                 ed.setSelLength(0);
-                ed.apply_edit([](QTextCursor& cur) { cur.insertText(QString(QChar::LineSeparator)); });
+                ed.apply_edit(
+                    [](QTextCursor& cur) { cur.insertText(QString(QChar::LineSeparator)); });
                 break;
             default: {
                 // A pixel size, as some pasted text carries.
@@ -97,6 +112,8 @@ class TestFormatFastPath : public QObject {
     void colour_and_alignment_words_data();
     void colour_and_alignment_words();
     void fast_path_matches_reference();
+    void row_to_tabs_data();
+    void row_to_tabs();
 };
 
 void TestFormatFastPath::format_tags_worked_examples() {
@@ -113,7 +130,8 @@ void TestFormatFastPath::format_tags_worked_examples() {
     format_tags_char(s, st, base, plain);
     s += u'i';
     format_tags_end(s, st);
-    QCOMPARE(s, QStringLiteral("<Left><Font face=\"Times New Roman\" Color=#000000>Hi</Font></Left>"));
+    QCOMPARE(s,
+             QStringLiteral("<Left><Font face=\"Times New Roman\" Color=#000000>Hi</Font></Left>"));
 
     CharAttrs bigger = plain;
     bigger.bold = true;
@@ -138,7 +156,8 @@ void TestFormatFastPath::format_tags_worked_examples() {
     format_tags_begin(s, st, bold_base);
     format_tags_char(s, st, bold_base, half);
     format_tags_end(s, st);
-    QCOMPARE(s, QStringLiteral("<Center><Font Size=+2 face=\"Arial\" Color=#000000></B></Font></Center>"));
+    QCOMPARE(s, QStringLiteral(
+                    "<Center><Font Size=+2 face=\"Arial\" Color=#000000></B></Font></Center>"));
 }
 
 void TestFormatFastPath::colour_and_alignment_words_data() {
@@ -202,6 +221,40 @@ void TestFormatFastPath::fast_path_matches_reference() {
             QVERIFY2(*outline == reference::outline_to_html(ed, from, to), qPrintable(where));
         }
     }
+}
+
+void TestFormatFastPath::row_to_tabs_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("tabs");
+    QTest::newRow("cells written by the table conversion")
+        << "<Tr><Th align=left><Left><Font face=\"Arial\" Color=#000000>Name</Font></Left></Th>"
+           "<Th align=left><B>Age</B></Th></Tr>"
+        << "Name\tAge\t\n";
+    QTest::newRow("text after an inner tag stays") << "<tr><td>a<B>b</B></td></tr>"
+                                                   << "ab\t\n";
+    QTest::newRow("empty cells keep their column") << "<TR><TD></TD><td>x</td><td> </td></TR>"
+                                                   << "\tx\t \t\n";
+    QTest::newRow("head and foot are no cells")
+        << "<thead><tr><tdx>no</tdx><td\tclass=a>yes</td></tr></thead>"
+        << "yes\t\n";
+    QTest::newRow("unclosed cells end at the next cell or the line end") << "<td>a<td>b"
+                                                                         << "a\tb\t\n";
+    QTest::newRow("text between cells belongs to none") << "<td>a</td> junk <td>b</td>"
+                                                        << "a\tb\t\n";
+    QTest::newRow("the row's end ends a cell") << "<td>a</tr> junk"
+                                               << "a\t\n";
+    QTest::newRow("an opening tag that never closes") << "<td class="
+                                                      << "\t\n";
+    QTest::newRow("no cells") << "<Table Border=1>"
+                              << "";
+    QTest::newRow("entities stay") << "<td>&amp;&lt;</td>"
+                                   << "&amp;&lt;\t\n";
+}
+
+void TestFormatFastPath::row_to_tabs() {
+    QFETCH(QString, line);
+    QFETCH(QString, tabs);
+    QCOMPARE(kalvane::row_to_tabs(line), tabs);
 }
 
 QTEST_MAIN(TestFormatFastPath)
