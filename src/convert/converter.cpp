@@ -91,6 +91,26 @@ std::optional<DroppedContent> content_of(QByteArray bytes) {
 
 Converter::Converter(ConvertHost& host) : host_(host) {}
 
+void Converter::insert_and_select(Child& c, const std::function<void(QTextCursor&)>& insert) {
+    // Hidden and quiet: the conversion that follows shows the result, and the caret's line
+    // number is not worth laying out all that was inserted.
+    EditorBuffer& ed = c.editor();
+    const bool was_visible = ed.isVisible();
+    c.suppress_changes = true;
+    ed.setVisible(false);
+    const int s = ed.SelStart();
+    ed.apply_edit(insert);
+    // From the insertion point to the caret after what went in.
+    const int e = ed.SelStart();
+    ed.setSelStart(s);
+    ed.setSelLength(e - s);
+    ed.setVisible(was_visible);
+    c.suppress_changes = false;
+    if (e != s) {
+        host_.document_changed(c);
+    }
+}
+
 Converter::~Converter() {
     delete post_office_.data();
 }
@@ -254,17 +274,28 @@ void Converter::outline_to_html(Child& c) {
 void Converter::reset_formatting(EditorBuffer& ed) {
     const int start = ed.SelStart();
     const int length = ed.SelLength();
-    ed.setSelStart(0);
-    ed.setSelLength(ed.length());
     const FontChoice f = host_.default_font();
     ed.setFont(f);
-    ed.setSelFontName(f.name);
-    ed.setSelFontSize(f.size);
-    ed.setSelAlignment(kAlignLeft);
-    ed.setSelBold(f.bold);
-    ed.setSelItalic(f.italic);
-    ed.setSelUnderline(f.underline);
-    ed.setSelStrikethru(f.strikethrough);
+    // Face, size, bold, italic, underline, strike-through and left alignment over the whole
+    // text in one pass, as the editor's formatting members would set them one after the
+    // other; the colours stay.
+    QTextCharFormat chars;
+    chars.setFontFamilies({f.name});
+    if (f.size > 0) {
+        chars.setFontPointSize(f.size);
+    }
+    chars.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+    chars.setFontItalic(f.italic);
+    chars.setFontUnderline(f.underline);
+    chars.setFontStrikeOut(f.strikethrough);
+    QTextBlockFormat paragraphs;
+    paragraphs.setAlignment(Qt::AlignLeft);
+    ed.setSelStart(0);
+    ed.setSelLength(ed.length());
+    ed.apply_edit([&](QTextCursor& c) {
+        c.mergeCharFormat(chars);
+        c.mergeBlockFormat(paragraphs);
+    });
     ed.setSelStart(start);
     ed.setSelLength(length);
 }
@@ -303,12 +334,9 @@ void Converter::import_rtf(const QString& title, int kind) {
     EditorBuffer& ed = c->editor();
     // The content goes in front of a selected text, which stays after it.
     ed.setSelLength(0);
-    const int s = ed.SelStart();
     const double dpi = ed.dpi();
-    ed.apply_edit([&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); });
-    const int e = ed.SelStart();
-    ed.setSelStart(s);
-    ed.setSelLength(e - s);
+    insert_and_select(*c,
+                      [&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); });
     convert(kind, *c);
 }
 
@@ -325,17 +353,11 @@ void Converter::Drop_Convert(int index) {
         return;
     }
     host_.undo_push();
-    EditorBuffer& ed = c->editor();
-    const int s = ed.SelStart();
     // The box's content with its formatting, every character as it stands (a write and a
     // read of RTF would lose a break at its end); what carries no format of its own takes
     // the document's base font.
     const QTextDocumentFragment dropped(post_office_->drop_box().document());
-    ed.apply_edit([&dropped](QTextCursor& cursor) { cursor.insertFragment(dropped); });
-    // From the drop point to the caret after what went in.
-    const int e = ed.SelStart();
-    ed.setSelStart(s);
-    ed.setSelLength(e - s);
+    insert_and_select(*c, [&dropped](QTextCursor& cursor) { cursor.insertFragment(dropped); });
     post_office_->drop_box().setText(QString());
     QPointer<Child> doc(c);
     convert(index, *c);

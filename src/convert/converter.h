@@ -7,6 +7,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
+
+class QTextCursor;
 
 namespace kalvane {
 
@@ -49,6 +52,9 @@ class Converter {
     DragDrop_Dialog* post_office() const;
 
   private:
+    // Runs insert at the caret of c's editor and selects what it inserted.
+    void insert_and_select(Child& c, const std::function<void(QTextCursor&)>& insert);
+
     ConvertHost& host_;
     QPointer<DragDrop_Dialog> post_office_;
 };

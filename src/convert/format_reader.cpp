@@ -80,6 +80,16 @@ const CharAttrs& FormatReader::attrs_of(int format_index, int align) {
     return it->second;
 }
 
+void FormatReader::seek_block(int pos) {
+    block_ = doc_->findBlock(pos);
+    block_pos_ = block_.position();
+    block_len_ = block_.length();
+    block_align_ = alignment_code(block_.blockFormat().alignment());
+    fragment_ = block_.begin();
+    fragment_pos_ = block_pos_;
+    have_block_ = true;
+}
+
 FormatReader::Run FormatReader::run_at(int pos) {
     if (run_.attrs != nullptr && pos >= run_.start && pos < run_.end) {
         return run_;
@@ -93,14 +103,26 @@ FormatReader::Run FormatReader::run_at(int pos) {
         run_ = {pos, pos + 1, &beyond_};
         return run_;
     }
-    if (!have_block_ || pos < block_.position() || pos >= block_.position() + block_.length() ||
-        pos < run_.start) {
-        block_ = doc_->findBlock(pos);
-        fragment_ = block_.begin();
-        have_block_ = true;
+    if (!have_block_ || pos < block_pos_) {
+        seek_block(pos);
     }
-    const int align = alignment_code(block_.blockFormat().alignment());
-    const int paragraph_end = block_.position() + block_.length() - 1;
+    // Forward to the block holding pos: the next one is one step away, others a search.
+    if (pos >= block_pos_ + block_len_) {
+        const QTextBlock next = block_.next();
+        const int next_pos = block_pos_ + block_len_;
+        if (next.isValid() && pos < next_pos + next.length()) {
+            block_ = next;
+            block_pos_ = next_pos;
+            block_len_ = next.length();
+            block_align_ = alignment_code(block_.blockFormat().alignment());
+            fragment_ = block_.begin();
+            fragment_pos_ = block_pos_;
+        } else {
+            seek_block(pos);
+        }
+    }
+    const int align = block_align_;
+    const int paragraph_end = block_pos_ + block_len_ - 1;
     if (pos >= paragraph_end) {
         // A paragraph end's format is kept as the character format of the block after it.
         const QTextBlock next = block_.next();
@@ -108,29 +130,26 @@ FormatReader::Run FormatReader::run_at(int pos) {
         run_ = {paragraph_end, paragraph_end + 1, &attrs_of(index, align)};
         return run_;
     }
+    if (pos < fragment_pos_) {
+        fragment_ = block_.begin();
+        fragment_pos_ = block_pos_;
+    }
     for (; !fragment_.atEnd(); ++fragment_) {
         const QTextFragment f = fragment_.fragment();
-        if (pos < f.position()) {
-            break;  // behind us: start the block afresh below
-        }
-        if (pos < f.position() + f.length()) {
-            run_ = {f.position(), f.position() + f.length(), &attrs_of(f.charFormatIndex(), align)};
+        const int length = f.length();
+        if (pos < fragment_pos_ + length) {
+            run_ = {fragment_pos_, fragment_pos_ + length, &attrs_of(f.charFormatIndex(), align)};
             return run_;
         }
+        fragment_pos_ += length;
     }
-    // Not found walking forward: look the fragment up from the block's start.
-    for (fragment_ = block_.begin(); !fragment_.atEnd(); ++fragment_) {
-        const QTextFragment f = fragment_.fragment();
-        if (pos >= f.position() && pos < f.position() + f.length()) {
-            run_ = {f.position(), f.position() + f.length(), &attrs_of(f.charFormatIndex(), align)};
-            return run_;
-        }
-    }
+    // Not reached for a consistent document; read the single character through a cursor.
     QTextCursor c(doc_);
     c.setPosition(pos + 1);
     beyond_ = read(c.charFormat());
     beyond_.align = align;
     run_ = {pos, pos + 1, &beyond_};
+    have_block_ = false;
     return run_;
 }
 

@@ -32,6 +32,7 @@ class FormatReader {
 
   private:
     const CharAttrs& attrs_of(int format_index, int align);
+    void seek_block(int pos);
     CharAttrs read(const QTextCharFormat& f) const;
 
     const EditorBuffer& buffer_;
@@ -42,8 +43,15 @@ class FormatReader {
     double base_size_;
 
     std::unordered_map<qint64, CharAttrs> cache_;
+    // Where the walk stands: a block, its position and length, one of its fragments and that
+    // fragment's position. Positions are carried along, since asking the document for them
+    // costs a search each time.
     QTextBlock block_;
+    int block_pos_ = 0;
+    int block_len_ = 0;
+    int block_align_ = 0;
     QTextBlock::iterator fragment_;
+    int fragment_pos_ = 0;
     bool have_block_ = false;
     Run run_;
     CharAttrs beyond_;
