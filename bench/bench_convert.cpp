@@ -188,7 +188,7 @@ void measure(qsizetype size, bool compare, const QTemporaryDir& dir) {
     if (have_pandoc()) {
         rtf = pandoc({QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
                       QStringLiteral("rtf"), QStringLiteral("-s")},
-                     markdown(size * 10 / 17), nullptr);
+                     markdown(size * 11 / 17), nullptr);
     }
     const bool from_pandoc = !rtf.isEmpty();
     if (!from_pandoc) {

@@ -28,10 +28,14 @@ int find_in(const QString& text, QChar c, int from, int to) {
 // that) and its characters, line breaks reading as nothing.
 void append_formatted(QString& out, FormatState& st, const FontChoice& base, FormatReader& reader,
                       const QString& text, int from, int to) {
+    const CharAttrs* last = nullptr;
     for (int p = from; p < to;) {
         const FormatReader::Run run = reader.run_at(p);
         const int q = std::min(run.end, to);
-        format_tags_char(out, st, base, *run.attrs);
+        if (run.attrs != last) {
+            format_tags_char(out, st, base, *run.attrs);
+            last = run.attrs;
+        }
         const QStringView chunk = QStringView(text).sliced(p, q - p);
         if (chunk.contains(kBreak)) {
             for (QChar c : chunk) {
@@ -209,9 +213,14 @@ std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int 
     QString out;
     format_tags_begin(out, st, base);
     out.reserve(qsizetype(e - a) + (e - a) / 4 + 256);
+    // The same reading twice in a row writes nothing the second time.
+    const CharAttrs* last = nullptr;
     for (int p = a; p < e;) {
         const FormatReader::Run run = reader.run_at(p);
-        format_tags_char(out, st, base, *run.attrs);
+        if (run.attrs != last) {
+            format_tags_char(out, st, base, *run.attrs);
+            last = run.attrs;
+        }
         if (text[p] == kBreak) {
             // One break: "<Br>"; a break after it (or the end of the text): "<P>", and the
             // second break goes with it. What lies at or after e is looked at, never copied.

@@ -1,5 +1,6 @@
 #include "convert/converter.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -48,9 +49,12 @@ class Session {
 // Cancel, on the progress window's close box, and if the document went away.
 class ProgressPacer : public Pacer {
   public:
-    ProgressPacer(Progress& progress, Child& c) : progress_(progress), doc_(&c) {}
+    ProgressPacer(Progress& progress, Child& c) : progress_(progress), doc_(&c) {
+        started_.start();
+    }
     bool cancelled(int pos) override {
-        if (!pump_.pump()) {
+        // A conversion over within 30 ms needs no pass through the event loop.
+        if (started_.elapsed() < 30 || !pump_.pump()) {
             return false;
         }
         return doc_.isNull() || progress_.pbar_val(pos);
@@ -59,6 +63,7 @@ class ProgressPacer : public Pacer {
   private:
     Progress& progress_;
     QPointer<Child> doc_;
+    QElapsedTimer started_;
     EventPump pump_;
 };
 

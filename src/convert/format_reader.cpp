@@ -80,6 +80,11 @@ const CharAttrs& FormatReader::attrs_of(int format_index, int align) {
     return it->second;
 }
 
+const CharAttrs& FormatReader::single(CharAttrs a) {
+    // An entry of its own, so that no two different readings share an address.
+    return cache_.emplace(--single_key_, std::move(a)).first->second;
+}
+
 void FormatReader::seek_block(int pos) {
     block_ = doc_->findBlock(pos);
     block_pos_ = block_.position();
@@ -98,9 +103,9 @@ FormatReader::Run FormatReader::run_at(int pos) {
         // The caret at the end reads what typing there would take.
         QTextCursor c(doc_);
         c.setPosition(length_);
-        beyond_ = read(c.charFormat());
-        beyond_.align = alignment_code(doc_->lastBlock().blockFormat().alignment());
-        run_ = {pos, pos + 1, &beyond_};
+        CharAttrs a = read(c.charFormat());
+        a.align = alignment_code(doc_->lastBlock().blockFormat().alignment());
+        run_ = {pos, pos + 1, &single(std::move(a))};
         return run_;
     }
     if (!have_block_ || pos < block_pos_) {
@@ -146,9 +151,9 @@ FormatReader::Run FormatReader::run_at(int pos) {
     // Not reached for a consistent document; read the single character through a cursor.
     QTextCursor c(doc_);
     c.setPosition(pos + 1);
-    beyond_ = read(c.charFormat());
-    beyond_.align = align;
-    run_ = {pos, pos + 1, &beyond_};
+    CharAttrs a = read(c.charFormat());
+    a.align = align;
+    run_ = {pos, pos + 1, &single(std::move(a))};
     have_block_ = false;
     return run_;
 }

@@ -25,7 +25,8 @@ class FormatReader {
     };
     // The stretch around pos in which every character reads as *attrs: a fragment of one
     // paragraph, or a paragraph end alone. Beyond the text, the caret's reading at the end.
-    // Reading forward from one run to the next is cheap; attrs stays valid until the next call.
+    // Reading forward from one run to the next is cheap. attrs stays valid as long as the
+    // reader, and two runs that read alike from the same formats share it.
     Run run_at(int pos);
     // SelIndent of a selection starting at pos.
     int indent_at(int pos);
@@ -33,6 +34,7 @@ class FormatReader {
   private:
     const CharAttrs& attrs_of(int format_index, int align);
     void seek_block(int pos);
+    const CharAttrs& single(CharAttrs a);
     CharAttrs read(const QTextCharFormat& f) const;
 
     const EditorBuffer& buffer_;
@@ -54,7 +56,7 @@ class FormatReader {
     int fragment_pos_ = 0;
     bool have_block_ = false;
     Run run_;
-    CharAttrs beyond_;
+    qint64 single_key_ = 0;
 };
 
 }  // namespace kalvane

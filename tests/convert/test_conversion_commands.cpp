@@ -307,7 +307,8 @@ void TestConversionCommands::cancel_midway() {
     QFETCH(QString, how);
     Doc d;
     QString text;
-    for (int i = 0; i < 20000; ++i) {
+    // Long enough to outlast the first 30 ms, after which events go through.
+    for (int i = 0; i < 100000; ++i) {
         text += QStringLiteral("<Tr><Td>cell %1</Td><Td>\tx</Td></Tr>\n").arg(i);
     }
     d.set(text, 5, text.size() - 10);
@@ -346,7 +347,7 @@ void TestConversionCommands::cancel_midway() {
 void TestConversionCommands::second_operation_and_closing_refused() {
     Doc d;
     QString text;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         text += QStringLiteral("a%1\tb\n").arg(i);
     }
     d.set(text);
@@ -370,7 +371,7 @@ void TestConversionCommands::second_operation_and_closing_refused() {
     QVERIFY(!doc_closed);
     QCOMPARE(docs, open_before);
     QVERIFY(html.startsWith(QStringLiteral("<Table Border=1")));
-    QVERIFY(html.contains(QStringLiteral("<!-- Row #20000 -->")));
+    QVERIFY(html.contains(QStringLiteral("<!-- Row #60000 -->")));
     QVERIFY(!html.contains(QStringLiteral("<Br>")));
     QVERIFY(!d.m->busy());
 }
