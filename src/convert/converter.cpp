@@ -1,7 +1,6 @@
 #include "convert/converter.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
