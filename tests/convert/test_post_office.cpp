@@ -1,8 +1,10 @@
 // RTF import from the File menu and the Post Office's drop box, through the real frame.
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
 
@@ -65,6 +67,8 @@ class TestPostOffice : public QObject {
     void drop_converts_into_the_document();
     void convert_with_no_document_creates_one();
     void dropped_files();
+    void rich_drops_data();
+    void rich_drops();
 };
 
 void TestPostOffice::import_items_convert_data() {
@@ -271,6 +275,41 @@ void TestPostOffice::dropped_files() {
     QCOMPARE(box.SelBold(), std::optional<bool>(true));
     QCOMPARE(fr.office().picture(), 2);
     fr.f.desktop.verify_all_used();
+}
+
+void TestPostOffice::rich_drops_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("rtf") << "text/rtf" << QByteArray("{\\rtf1 {\\b Bold} rest\\par}")
+                         << "Bold rest";
+    QTest::newRow("html") << "text/html" << QByteArray("<b>Bold</b> rest") << "Bold rest";
+    QTest::newRow("plain") << "text/plain" << QByteArray("Bold rest") << "Bold rest";
+}
+
+void TestPostOffice::rich_drops() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, text);
+    Frame fr;
+    fr.m->convert().open_post_office();
+    QWidget* box = fr.office().drop_box().widget();
+    QMimeData mime;
+    mime.setData(format, data);
+    if (format == QLatin1String("text/plain")) {
+        mime.setText(QString::fromLatin1(data));
+    }
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(qobject_cast<QAbstractScrollArea*>(box)->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(qobject_cast<QAbstractScrollArea*>(box)->viewport(), &drop);
+    EditorBuffer& b = fr.office().drop_box();
+    QCOMPARE(b.Text(), text);
+    QCOMPARE(fr.office().picture(), 2);
+    b.setSelStart(0);
+    b.setSelLength(4);
+    QCOMPARE(b.SelBold(), std::optional<bool>(format != QLatin1String("text/plain")));
 }
 
 QTEST_MAIN(TestPostOffice)
