@@ -4,17 +4,36 @@
 
 namespace kalvane {
 
-QString alignment_word(int align) {
+namespace {
+
+QLatin1String align_word(int align) {
     switch (align) {
         case 0:
-            return QStringLiteral("Left");
+            return QLatin1String("Left");
         case 2:
-            return QStringLiteral("Center");
+            return QLatin1String("Center");
         case 1:
-            return QStringLiteral("Right");
+            return QLatin1String("Right");
         default:
-            return QString();
+            return QLatin1String("");
     }
+}
+
+// "#RRGGBB" appended to s.
+void append_colour(QString& s, std::uint32_t bgr) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const std::uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    char text[8] = {'#'};
+    for (int i = 0; i < 6; ++i) {
+        text[6 - i] = kHex[(rgb >> (4 * i)) & 0xF];
+    }
+    s += QLatin1String(text, 7);
+}
+
+}  // namespace
+
+QString alignment_word(int align) {
+    return align_word(align);
 }
 
 QString cell_alignment_word(int align) {
@@ -31,8 +50,9 @@ QString cell_alignment_word(int align) {
 }
 
 QString colour_text(std::uint32_t bgr) {
-    const std::uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
+    QString s;
+    append_colour(s, bgr);
+    return s;
 }
 
 void format_tags_begin(QString& s, FormatState& st, const FontChoice& base) {
@@ -66,10 +86,14 @@ void format_tags_char(QString& s, FormatState& st, const FontChoice& base, const
     toggle(s, st.cur_strike, a.strike, QLatin1String("<S>"), QLatin1String("</S>"));
     if (a.align != st.cur_align) {
         if (st.cur_align != -1) {
-            s += QLatin1String("</") + alignment_word(st.cur_align) + QLatin1Char('>');
+            s += QLatin1String("</");
+            s += align_word(st.cur_align);
+            s += QLatin1Char('>');
         }
         st.cur_align = a.align;
-        s += QLatin1Char('<') + alignment_word(a.align) + QLatin1Char('>');
+        s += QLatin1Char('<');
+        s += align_word(a.align);
+        s += QLatin1Char('>');
     }
 
     // Single-precision sizes, rounded half to even, relative to the base font.
@@ -97,11 +121,15 @@ void format_tags_char(QString& s, FormatState& st, const FontChoice& base, const
     }
     s += QLatin1String("<Font");
     if (size_attr) {
-        s += QLatin1String(" Size=") + QLatin1Char(d < 0 ? '-' : '+') +
-             QString::number(static_cast<long long>(std::fabs(d)));
+        s += QLatin1String(" Size=");
+        s += QLatin1Char(d < 0 ? '-' : '+');
+        s += QString::number(static_cast<long long>(std::fabs(d)));
     }
-    s += QLatin1String(" face=\"") + a.face + QLatin1String("\" Color=") + colour_text(a.color) +
-         QLatin1Char('>');
+    s += QLatin1String(" face=\"");
+    s += a.face;
+    s += QLatin1String("\" Color=");
+    append_colour(s, a.color);
+    s += QLatin1Char('>');
     st.font_open = true;
 }
 
@@ -122,7 +150,9 @@ void format_tags_end(QString& s, const FormatState& st) {
         s += QLatin1String("</Font>");
     }
     if (st.cur_align != -1) {
-        s += QLatin1String("</") + alignment_word(st.cur_align) + QLatin1Char('>');
+        s += QLatin1String("</");
+        s += align_word(st.cur_align);
+        s += QLatin1Char('>');
     }
 }
 
