@@ -41,6 +41,14 @@ void Main::document_changed(Child& c) {
     }
 }
 
+void Main::undo_push_snapshot(const QString& text, int sel_start, int sel_length) {
+    if (files_open_ <= 0 || !prefs.undo_ok || !current_form_) {
+        return;
+    }
+    current_form_->undo_store.push(UndoEntry{text, sel_start, sel_length});
+    update_undo_controls();
+}
+
 void Main::float_above(QWidget* w, bool keep_focus) {
     palettes_->float_a_toolbar(w, keep_focus);
 }

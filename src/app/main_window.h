@@ -112,6 +112,7 @@ class Main : public QMainWindow, public TagHost, public ConvertHost {
     Progress& long_operation() override { return *progress_; }
     FontChoice default_font() const override { return prefs.def_font; }
     void document_changed(Child& c) override;
+    void undo_push_snapshot(const QString& text, int sel_start, int sel_length) override;
     void set_table_columns_preset(int w) override { table_columns_preset_ = w; }
     void hide_palettes() override { hide_the_toolbars(); }
     void float_palettes() override { float_the_toolbars(); }

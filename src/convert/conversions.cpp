@@ -79,12 +79,11 @@ qsizetype next_cell(QStringView line, qsizetype from) {
 
 }  // namespace
 
-std::optional<TableText> tabs_to_table_text(const EditorBuffer& buffer, int b, int e,
-                                            Pacer& pacer) {
-    const QString text = buffer.Text();
+std::optional<TableText> tabs_to_table_text(const RichText& source, int b, int e, Pacer& pacer) {
+    const QString& text = source.text;
     e = std::min(e, int(text.size()));
-    const FontChoice base = buffer.Font();
-    FormatReader reader(buffer);
+    const FontChoice& base = source.font;
+    FormatReader reader(*source.doc, source.font, source.dpi);
     TableText result;
     QString body;
     int row = 0;
@@ -200,15 +199,15 @@ std::optional<QString> table_to_tabs_text(const QString& text, int b, int e, Pac
     return out;
 }
 
-std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e, Pacer& pacer) {
-    const QString text = buffer.Text();
+std::optional<QString> text_to_html_text(const RichText& source, int a, int e, Pacer& pacer) {
+    const QString& text = source.text;
     const int length = int(text.size());
     e = std::min(e, length);
     if (a >= e) {
         return QString();
     }
-    const FontChoice base = buffer.Font();
-    FormatReader reader(buffer);
+    const FontChoice& base = source.font;
+    FormatReader reader(*source.doc, source.font, source.dpi);
     FormatState st;
     QString out;
     format_tags_begin(out, st, base);
@@ -249,13 +248,12 @@ std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int 
     return out;
 }
 
-std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, int e,
-                                            Pacer& pacer) {
-    const QString text = buffer.Text();
+std::optional<QString> outline_to_html_text(const RichText& source, int b, int e, Pacer& pacer) {
+    const QString& text = source.text;
     const int length = int(text.size());
     e = std::min(e, length);
-    const FontChoice base = buffer.Font();
-    FormatReader reader(buffer);
+    const FontChoice& base = source.font;
+    FormatReader reader(*source.doc, source.font, source.dpi);
     FormatState st;
     QString out;
     QString scratch;
@@ -342,6 +340,24 @@ std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, i
         }
     }
     return out;
+}
+
+RichText rich_text_of(const EditorBuffer& buffer) {
+    return RichText{buffer.document(), buffer.Text(), buffer.Font(), buffer.dpi()};
+}
+
+std::optional<TableText> tabs_to_table_text(const EditorBuffer& buffer, int b, int e,
+                                            Pacer& pacer) {
+    return tabs_to_table_text(rich_text_of(buffer), b, e, pacer);
+}
+
+std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e, Pacer& pacer) {
+    return text_to_html_text(rich_text_of(buffer), a, e, pacer);
+}
+
+std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, int e,
+                                            Pacer& pacer) {
+    return outline_to_html_text(rich_text_of(buffer), b, e, pacer);
 }
 
 }  // namespace kalvane

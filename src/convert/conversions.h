@@ -7,9 +7,24 @@
 #include <QStringView>
 #include <optional>
 
+#include "platform/desktop.h"
+
+class QTextDocument;
+
 namespace kalvane {
 
 class EditorBuffer;
+
+// Rich text to convert: the characters of doc as an editor's text shows them (a line break is
+// "\n"), possibly followed by the characters that are to follow them, which are looked at but
+// never converted; and the base font and dpi of the editor that reads them.
+struct RichText {
+    const QTextDocument* doc = nullptr;
+    QString text;
+    FontChoice font;
+    double dpi = 96;
+};
+RichText rich_text_of(const EditorBuffer& buffer);
 
 // Paces a long conversion: called between steps with the position reached; true stops it.
 class Pacer {
@@ -24,6 +39,7 @@ struct TableText {
 };
 
 // The tabbed lines of [b, e) as an HTML table; nullopt when cancelled.
+std::optional<TableText> tabs_to_table_text(const RichText& source, int b, int e, Pacer& pacer);
 std::optional<TableText> tabs_to_table_text(const EditorBuffer& buffer, int b, int e, Pacer& pacer);
 
 // One table row line back as its cells' texts, each followed by a TAB, and a line feed; ""
@@ -35,10 +51,12 @@ std::optional<QString> table_to_tabs_text(const QString& text, int b, int e, Pac
 
 // Formatted text of [a, e) as HTML text with "<Br>" and "<P>"; nullopt when cancelled, ""
 // for an empty range.
+std::optional<QString> text_to_html_text(const RichText& source, int a, int e, Pacer& pacer);
 std::optional<QString> text_to_html_text(const EditorBuffer& buffer, int a, int e, Pacer& pacer);
 
 // An outline in [b, e), its levels given by leading tabs or paragraph indents, as nested
 // lists; nullopt when cancelled.
+std::optional<QString> outline_to_html_text(const RichText& source, int b, int e, Pacer& pacer);
 std::optional<QString> outline_to_html_text(const EditorBuffer& buffer, int b, int e, Pacer& pacer);
 
 }  // namespace kalvane

@@ -2,6 +2,8 @@
 // What the conversions, the RTF import and the Post Office need from the frame. Main
 // implements it.
 
+#include <QString>
+
 #include "platform/desktop.h"
 
 class QWidget;
@@ -24,6 +26,9 @@ class ConvertHost {
     virtual int files_open() const = 0;
     virtual void new_document(bool show) = 0;
     virtual void undo_push() = 0;
+    // An undo step of the active document that brings back text with that selection, as a
+    // snapshot taken when the document held it would.
+    virtual void undo_push_snapshot(const QString& text, int sel_start, int sel_length) = 0;
     virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include "convert/conversions.h"
@@ -10,6 +11,7 @@
 #include "convert/progress_window.h"
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
+#include "editor/plain_text_mirror.h"
 #include "platform/file_system.h"
 #include "rtf/rich_mime.h"
 #include "tags/tag_engine.h"
@@ -48,7 +50,9 @@ class Session {
 // Cancel, on the progress window's close box, and if the document went away.
 class ProgressPacer : public Pacer {
   public:
-    ProgressPacer(Progress& progress, Child& c) : progress_(progress), doc_(&c) {
+    // offset: added to the positions reached, for a conversion of text that goes in there.
+    ProgressPacer(Progress& progress, Child& c, int offset = 0)
+        : progress_(progress), doc_(&c), offset_(offset) {
         started_.start();
     }
     bool cancelled(int pos) override {
@@ -56,12 +60,13 @@ class ProgressPacer : public Pacer {
         if (started_.elapsed() < 30 || !pump_.pump()) {
             return false;
         }
-        return doc_.isNull() || progress_.pbar_val(pos);
+        return doc_.isNull() || progress_.pbar_val(offset_ + pos);
     }
 
   private:
     Progress& progress_;
     QPointer<Child> doc_;
+    int offset_;
     QElapsedTimer started_;
     EventPump pump_;
 };
@@ -339,9 +344,84 @@ void Converter::import_rtf(const QString& title, int kind) {
     // The content goes in front of a selected text, which stays after it.
     ed.setSelLength(0);
     const double dpi = ed.dpi();
-    insert_and_select(*c,
-                      [&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); });
-    convert(kind, *c);
+    const auto insert = [&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); };
+    // Read into a document of its own first, which reads its characters as the editor would.
+    QTextDocument scratch;
+    scratch.setDefaultFont(ed.document()->defaultFont());
+    QTextCursor at(&scratch);
+    insert(at);
+    import_converted(*c, scratch, insert, kind);
+}
+
+void Converter::import_converted(Child& c, const QTextDocument& content,
+                                 const std::function<void(QTextCursor&)>& insert, int kind) {
+    Progress& progress = host_.long_operation();
+    const int length = content.characterCount() - 1;
+    if (length <= 0 || progress.busy() || kind < kToTable || kind > kToOutline) {
+        // Nothing to read ahead of the editor: insert, then convert what the selection holds.
+        insert_and_select(c, insert);
+        convert(kind, c);
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        Session session(host_, c);
+        EditorBuffer& ed = c.editor();
+        const int s = ed.SelStart();
+        // The content as the editor's text would hold it, and the character that will follow
+        // it there, which the conversions look at.
+        RichText source{&content, PlainTextMirror::read(content, 0, length), ed.Font(), ed.dpi()};
+        {
+            const QString before = ed.Text();
+            // The step that the conversion in the editor would take, with the content in it.
+            host_.undo_push_snapshot(before.left(s) + source.text + before.mid(s), s, length);
+            if (s < before.size()) {
+                source.text += before[s];
+            }
+        }
+        static const char* const kCaptions[] = {"Converting Tabbed List to HTML Table",
+                                                "Converting Formatted Text to HTML Text",
+                                                "Converting Outline to HTML Outline"};
+        progress.pbar_setup(s, s + length, QString::fromLatin1(kCaptions[kind]));
+        ProgressPacer pacer(progress, c, s);
+        std::optional<QString> result;
+        int columns = -1;
+        if (kind == kToTable) {
+            if (std::optional<TableText> t = tabs_to_table_text(source, 0, length, pacer)) {
+                result = std::move(t->table);
+                columns = t->columns;
+            }
+        } else if (kind == kToText) {
+            result = text_to_html_text(source, 0, length, pacer);
+        } else {
+            result = outline_to_html_text(source, 0, length, pacer);
+        }
+        if (session.alive()) {
+            // Cancelled, or a table with no row: the content goes in as it is, selected.
+            const bool as_is = !result || (kind == kToTable && result->isEmpty());
+            if (as_is) {
+                ed.apply_edit(insert);
+            } else {
+                ed.setSelText(*result);
+            }
+            const int end = ed.SelStart();
+            ed.setSelStart(s);
+            ed.setSelLength(end - s);
+            changed = end != s;
+            if (!as_is) {
+                reset_formatting(ed);
+                if (columns >= 0) {
+                    host_.set_table_columns_preset(columns);
+                }
+            }
+        }
+    }
+    if (doc && changed) {
+        host_.document_changed(*doc);
+    }
+    host_.test_refocus();
 }
 
 void Converter::Drop_Convert(int index) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QTextCursor;
+class QTextDocument;
 
 namespace kalvane {
 
@@ -54,6 +55,10 @@ class Converter {
   private:
     // Runs insert at the caret of c's editor and selects what it inserted.
     void insert_and_select(Child& c, const std::function<void(QTextCursor&)>& insert);
+    // Imports content into c at its caret converted by kind, as inserting it and converting
+    // the inserted range would, without putting the rich content into the editor first.
+    void import_converted(Child& c, const QTextDocument& content,
+                          const std::function<void(QTextCursor&)>& insert, int kind);
 
     ConvertHost& host_;
     QPointer<DragDrop_Dialog> post_office_;

@@ -22,7 +22,10 @@ int alignment_code(Qt::Alignment a) {
 }  // namespace
 
 FormatReader::FormatReader(const EditorBuffer& buffer)
-    : buffer_(buffer), doc_(buffer.document()), length_(buffer.length()), font_(buffer.Font()) {
+    : FormatReader(*buffer.document(), buffer.Font(), buffer.dpi()) {}
+
+FormatReader::FormatReader(const QTextDocument& doc, const FontChoice& font, double dpi)
+    : doc_(&doc), dpi_(dpi), length_(doc.characterCount() - 1), font_(font) {
     // The editor's base font, as its formatting members fall back on it.
     const QFont base = doc_->defaultFont();
     base_bold_ = base.bold();
@@ -53,7 +56,7 @@ CharAttrs FormatReader::read(const QTextCharFormat& f) const {
     if (f.hasProperty(QTextFormat::FontPointSize)) {
         a.size = f.doubleProperty(QTextFormat::FontPointSize);
     } else if (f.hasProperty(QTextFormat::FontPixelSize)) {
-        a.size = f.intProperty(QTextFormat::FontPixelSize) * 72.0 / buffer_.dpi();
+        a.size = f.intProperty(QTextFormat::FontPixelSize) * 72.0 / dpi_;
     } else {
         a.size = base_size_;
     }
@@ -101,7 +104,7 @@ FormatReader::Run FormatReader::run_at(int pos) {
     }
     if (pos >= length_) {
         // The caret at the end reads what typing there would take.
-        QTextCursor c(doc_);
+        QTextCursor c(const_cast<QTextDocument*>(doc_));
         c.setPosition(length_);
         CharAttrs a = read(c.charFormat());
         a.align = alignment_code(doc_->lastBlock().blockFormat().alignment());
@@ -149,7 +152,7 @@ FormatReader::Run FormatReader::run_at(int pos) {
         fragment_pos_ += length;
     }
     // Not reached for a consistent document; read the single character through a cursor.
-    QTextCursor c(doc_);
+    QTextCursor c(const_cast<QTextDocument*>(doc_));
     c.setPosition(pos + 1);
     CharAttrs a = read(c.charFormat());
     a.align = align;
@@ -162,7 +165,7 @@ int FormatReader::indent_at(int pos) {
     const QTextBlock b = doc_->findBlock(std::min(pos, length_));
     const QTextBlockFormat f = b.blockFormat();
     const qreal px = f.leftMargin() + f.indent() * doc_->indentWidth();
-    return EditorBuffer::layout_to_twips(px, buffer_.dpi());
+    return EditorBuffer::layout_to_twips(px, dpi_);
 }
 
 }  // namespace kalvane

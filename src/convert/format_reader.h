@@ -17,6 +17,9 @@ class EditorBuffer;
 class FormatReader {
   public:
     explicit FormatReader(const EditorBuffer& buffer);
+    // The characters of doc read as an editor with base font font would read them, its
+    // document's default font being that font.
+    FormatReader(const QTextDocument& doc, const FontChoice& font, double dpi);
 
     struct Run {
         int start = 0;
@@ -37,8 +40,8 @@ class FormatReader {
     const CharAttrs& single(CharAttrs a);
     CharAttrs read(const QTextCharFormat& f) const;
 
-    const EditorBuffer& buffer_;
-    QTextDocument* doc_;
+    const QTextDocument* doc_;
+    double dpi_;
     int length_;
     FontChoice font_;
     bool base_bold_, base_italic_, base_underline_, base_strike_;

@@ -6,11 +6,15 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/main_window.h"
 #include "convert/converter.h"
 #include "convert/post_office.h"
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
@@ -61,8 +65,11 @@ class TestPostOffice : public QObject {
   private slots:
     void import_items_convert_data();
     void import_items_convert();
+    void import_converts_as_in_the_editor_data();
+    void import_converts_as_in_the_editor();
     void import_goes_in_front_of_the_selection();
     void import_failures();
+    void import_cancelled_leaves_the_content();
     void post_office_window();
     void drop_converts_into_the_document();
     void convert_with_no_document_creates_one();
@@ -129,6 +136,76 @@ void TestPostOffice::import_items_convert() {
     QCOMPARE(fr.ed().Text(), QString());
 }
 
+void TestPostOffice::import_converts_as_in_the_editor_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("item");
+    const char* const files[] = {"lo_mixed.rtf",       "lo_table.rtf",       "word_pricelist.rtf",
+                                 "pandoc_report.rtf",  "textedit_notes.rtf", "handmade_edges.rtf",
+                                 "wordpad_cp1251.rtf", "lo_unicode.rtf"};
+    const char* const kinds[][2] = {{"!Tab_Table", "ImportTable"},
+                                    {"!Text_HTML", "ImportText"},
+                                    {"!Outline_HTML", "ImportOutline"}};
+    for (const char* f : files) {
+        for (const auto& k : kinds) {
+            QTest::addRow("%s %s", f, k[1]) << f << k[0] << k[1];
+        }
+    }
+}
+
+void TestPostOffice::import_converts_as_in_the_editor() {
+    QFETCH(QString, file);
+    QFETCH(QString, command);
+    QFETCH(QString, item);
+    const QByteArray bytes = sample(file.toLatin1().constData());
+    // Where the content goes: an empty page, the middle of a line, before a break, before a
+    // second break, and into a centred, indented paragraph.
+    const struct {
+        const char* text;
+        int at;
+        bool centred;
+    } places[] = {{"", 0, false},
+                  {"ab cd", 2, false},
+                  {"ab\ncd", 2, false},
+                  {"ab\n\ncd", 3, false},
+                  {"x\nab cd\ny", 4, true}};
+    for (const auto& place : places) {
+        Frame fr;
+        fr.f.write(file, bytes);
+        const QString text = QString::fromLatin1(place.text);
+        const auto prepare = [&] {
+            fr.ed().setText(text);
+            fr.ed().setSelStart(place.at);
+            if (place.centred) {
+                fr.ed().setSelAlignment(kAlignCenter);
+                const double dpi = fr.ed().dpi();
+                fr.ed().apply_edit([dpi](QTextCursor& c) {
+                    QTextBlockFormat f;
+                    f.setLeftMargin(EditorBuffer::twips_to_layout(720, dpi));
+                    c.mergeBlockFormat(f);
+                });
+            }
+        };
+        // In the editor: the content inserted, selected and converted there.
+        prepare();
+        fr.ed().setSelRTF(bytes);
+        const int end = fr.ed().SelStart();
+        fr.ed().setSelStart(place.at);
+        fr.ed().setSelLength(end - place.at);
+        fr.m->process_comm(command);
+        const QString expected = fr.ed().Text();
+        const int expected_start = fr.ed().SelStart();
+        const int expected_length = fr.ed().SelLength();
+        // The import, which reads the content before it goes in.
+        prepare();
+        fr.f.desktop.answer_open(fr.f.path(file));
+        fr.f.trigger(item);
+        QCOMPARE(fr.ed().Text(), expected);
+        QCOMPARE(fr.ed().SelStart(), expected_start);
+        QCOMPARE(fr.ed().SelLength(), expected_length);
+    }
+}
+
 void TestPostOffice::import_goes_in_front_of_the_selection() {
     Frame fr;
     fr.f.write(QStringLiteral("t.rtf"), kThreeLines);
@@ -178,6 +255,36 @@ void TestPostOffice::import_failures() {
     fr.f.trigger(QStringLiteral("ImportText"));
     QVERIFY2(fr.ed().Text().contains(QStringLiteral("<B>")), qPrintable(fr.ed().Text()));
     fr.f.desktop.verify_all_used();
+}
+
+void TestPostOffice::import_cancelled_leaves_the_content() {
+    Frame fr;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    QString plain;
+    for (int i = 0; i < 60000; ++i) {
+        rtf += "{\\b line} " + QByteArray::number(i) + "\\par ";
+        plain += QStringLiteral("line %1\n").arg(i);
+    }
+    rtf += "end}";
+    plain += QStringLiteral("end");
+    fr.f.write(QStringLiteral("big.rtf"), rtf);
+    fr.ed().setText(QStringLiteral("<>"));
+    fr.ed().setSelStart(1);
+    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("big.rtf")));
+    QTimer::singleShot(0, [&] {
+        if (ProgressWindow* w = fr.m->progress().window()) {
+            w->cancel_button()->click();
+        }
+    });
+    fr.f.trigger(QStringLiteral("ImportText"));
+    QCOMPARE(fr.ed().Text(), QStringLiteral("<") + plain + QStringLiteral(">"));
+    QCOMPARE(fr.ed().SelStart(), 1);
+    QCOMPARE(fr.ed().SelLength(), plain.size());
+    fr.ed().setSelLength(4);
+    QCOMPARE(fr.ed().SelBold(), std::optional<bool>(true));
+    QVERIFY(fr.f.current()->datachanged);
+    QVERIFY(fr.ed().isVisible());
+    QVERIFY(!fr.m->busy());
 }
 
 void TestPostOffice::post_office_window() {
