@@ -347,6 +347,7 @@ void Converter::import_rtf(const QString& title, int kind) {
     const auto insert = [&](QTextCursor& cursor) { insert_dropped_content(*content, cursor, dpi); };
     // Read into a document of its own first, which reads its characters as the editor would.
     QTextDocument scratch;
+    scratch.setUndoRedoEnabled(false);
     scratch.setDefaultFont(ed.document()->defaultFont());
     QTextCursor at(&scratch);
     insert(at);
