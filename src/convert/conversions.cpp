@@ -135,11 +135,12 @@ std::optional<TableText> tabs_to_table_text(const RichText& source, int b, int e
         }
     }
     if (!body.isEmpty()) {
-        QString spec;
+        QString colspec;
         for (int i = 0; i < result.columns; ++i) {
-            spec += QLatin1String("L20 ");
+            colspec += QLatin1String("L20 ");
         }
-        result.table = QLatin1String("<Table Border=1 Width=80% Align=Center Colspec=\"") + spec +
+        result.table = QLatin1String("<Table Border=1 Width=80% Align=Center Colspec=\"") +
+                       colspec +
                        QLatin1String("\">\n<Caption Align=Top>(Table Caption)</Caption>\n\n") +
                        body + QLatin1String("</Table>\n");
     }
