@@ -17,6 +17,7 @@
 #include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
+#include "quiet_desktop.h"
 #include "search/replace_dialog.h"
 #include "search/search_host.h"
 #include "timing.h"
@@ -26,7 +27,7 @@ using namespace kalvane;
 namespace {
 
 // Answers every message box at once and notes when it was asked.
-class BenchDesktop : public Desktop {
+class BenchDesktop : public QuietDesktop {
   public:
     QElapsedTimer* clock = nullptr;
     double asked_ms = -1;
@@ -37,22 +38,6 @@ class BenchDesktop : public Desktop {
         last_text = m.text;
         return kOk;
     }
-    std::optional<QString> open_file(const FileRequest&) override { return std::nullopt; }
-    std::optional<QString> save_file(const FileRequest&) override { return std::nullopt; }
-    std::optional<std::uint32_t> choose_colour(std::uint32_t) override { return std::nullopt; }
-    std::optional<FontChoice> choose_font(const FontChoice&) override { return std::nullopt; }
-    PrintChoice choose_printer(bool) override { return {}; }
-    void show_help(int) override {}
-    LaunchResult launch(const QString&, const QStringList&, const QString&) override { return {}; }
-    QString clipboard_text() override { return {}; }
-    void set_clipboard_text(const QString&) override {}
-    QSize screen_size_twips() override { return {19200, 14400}; }
-    double logical_dpi() override { return 96; }
-    QString default_html_viewer() override { return {}; }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    QString short_date(const QDateTime&) override { return {}; }
-    QString short_time(const QDateTime&) override { return {}; }
-    int choose_from_list(const ListQuestion&) override { return -1; }
 };
 
 // One document in a bare frame.

@@ -20,6 +20,7 @@
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
 #include "builders/builders.h"
+#include "convert/converter.h"
 #include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/disk_changes.h"
@@ -99,6 +100,7 @@ Main::Main(Services services)
     setWindowIcon(QIcon(QStringLiteral(":/icons/kalvane.svg")));
     build_window();
     MenuBuilder(*this).build();
+    install_conversions();
     // Connected after the commands themselves, so this runs once each has done its work.
     saver_ = std::make_unique<PreferenceSaver>(store_, prefs);
     for (const auto& [name, a] : actions_) {
@@ -224,6 +226,7 @@ void Main::startup(const QStringList& args) {
     show_recent_files();
     preview_file.clear();
     palettes_->define_tabs(false);
+    convert_->load_post_office();
     started_ = true;
     saver_->start();
 }

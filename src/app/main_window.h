@@ -12,6 +12,7 @@
 
 #include "app/preferences.h"
 #include "builders/builder_host.h"
+#include "convert/convert_host.h"
 #include "documents/recent_files.h"
 #include "search/search_host.h"
 #include "tags/tag_host.h"
@@ -27,6 +28,7 @@ namespace kalvane {
 
 class Builders;
 class Child;
+class Converter;
 class Desktop;
 class DiskChanges;
 class Recovery;
@@ -55,7 +57,8 @@ class Main : public QMainWindow,
              public TagHost,
              public BuilderHost,
              public ToolsHost,
-             public SearchHost {
+             public SearchHost,
+             public ConvertHost {
     Q_OBJECT
   public:
     explicit Main(Services services);
@@ -117,6 +120,15 @@ class Main : public QMainWindow,
     // A long operation (conversion, Replace All) is running.
     bool busy() const;
     void process_comm(const QString& q);
+
+    // Conversions, RTF import and the Post Office (ConvertHost).
+    Converter& convert() { return *convert_; }
+    Progress& long_operation() override { return *progress_; }
+    FontChoice default_font() const override { return prefs.def_font; }
+    void document_changed(Child& c) override;
+    void undo_push_snapshot(const QString& text, int sel_start, int sel_length) override;
+    void set_table_columns_preset(int w) override { table_columns_preset_ = w; }
+    void float_above(QWidget* w, bool keep_focus) override;
 
     Files& files() { return *files_; }
     TagEngine& tags() { return *tags_; }
@@ -227,6 +239,8 @@ class Main : public QMainWindow,
     std::unique_ptr<TagEngine> tags_;
     std::unique_ptr<Palettes> palettes_;
     std::unique_ptr<Progress> progress_;
+    std::unique_ptr<Converter> convert_;
+    void install_conversions();
     FloatMenu* float_menu_ = nullptr;
 
     QMdiArea* mdi_ = nullptr;

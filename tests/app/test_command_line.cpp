@@ -90,7 +90,9 @@ class CommandLineTest : public QObject {
         MainFixture f;
         Main& m = f.start();
         f.trigger("About");
-        auto* frame = m.findChild<QGroupBox*>(QStringLiteral("Frame1"));
+        auto* about = m.findChild<QWidget*>(QStringLiteral("AboutDlg"));
+        QVERIFY(about);
+        auto* frame = about->findChild<QGroupBox*>(QStringLiteral("Frame1"));
         QVERIFY(frame);
         QCOMPARE(frame->title(), QStringLiteral("Kalvane Version 3.00"));
         QCOMPARE(version_text(), QStringLiteral("Kalvane 3.00\n"));
