@@ -42,6 +42,10 @@ class ConvertHost {
     virtual void document_changed(Child& c) = 0;
     // The next table dialog offers w columns instead of the stored number.
     virtual void set_table_columns_preset(int w) = 0;
+    // The one way a file is chosen (title, "Description|pattern" filter, start path); "" when
+    // the user cancelled.
+    virtual QString locate_file(const QString& t, const QString& f, const QString& p,
+                                bool check_file) = 0;
 
     virtual void hide_palettes() = 0;
     virtual void float_palettes() = 0;

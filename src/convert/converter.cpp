@@ -313,12 +313,9 @@ void Converter::import_rtf(const QString& title, int kind) {
     if (host_.files_open() <= 0 || host_.long_operation().busy()) {
         return;
     }
-    FileRequest r;
-    r.title = title;
-    r.filter = QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf");
-    r.must_exist = true;
-    const std::optional<QString> path = host_.desktop().open_file(r);
-    if (!path || path->isEmpty()) {
+    const QString path = host_.locate_file(
+        title, QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf"), QString(), false);
+    if (path.isEmpty()) {
         return;
     }
     Child* c = host_.active_document();
@@ -327,13 +324,13 @@ void Converter::import_rtf(const QString& title, int kind) {
     }
     FileSystem& fs = host_.file_system();
     std::optional<DroppedContent> content;
-    if (fs.is_file(*path)) {
-        if (const std::optional<QByteArray> bytes = fs.read_file(*path)) {
+    if (fs.is_file(path)) {
+        if (const std::optional<QByteArray> bytes = fs.read_file(path)) {
             content = content_of(*bytes);
         }
     }
     if (!content) {
-        host_.desktop().message(Message{QStringLiteral("Unable to open ") + *path,
+        host_.desktop().message(Message{QStringLiteral("Unable to open ") + path,
                                         QStringLiteral("File Error"), Icon::Information,
                                         Buttons::Ok});
         host_.test_refocus();

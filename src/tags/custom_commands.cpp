@@ -222,22 +222,19 @@ bool export_defs(TagHost& host) {
 }
 
 bool read_defs(TagHost& host) {
-    FileRequest r;
-    r.title = QStringLiteral("Load User Definitions");
-    r.filter = kDefsFilter;
-    r.must_exist = true;
-    const std::optional<QString> path = host.desktop().open_file(r);
-    if (!path || path->isEmpty())
+    const QString path =
+        host.locate_file(QStringLiteral("Load User Definitions"), kDefsFilter, QString(), false);
+    if (path.isEmpty())
         return false;
     FileSystem& fs = host.file_system();
     // Only the first lines are ever used; a FIFO or a device would never end.
-    if (!fs.is_file(*path))
+    if (!fs.is_file(path))
         return false;
-    const std::optional<QByteArray> bytes = fs.read_head(*path, kMaxDefsFileBytes);
+    const std::optional<QByteArray> bytes = fs.read_head(path, kMaxDefsFileBytes);
     if (!bytes)
         return false;
     if (!holds_custom_commands(*bytes)) {
-        host.desktop().message(Message{*path + QStringLiteral(" holds no custom commands."),
+        host.desktop().message(Message{path + QStringLiteral(" holds no custom commands."),
                                        QStringLiteral("Load User Definitions"), Icon::Exclamation,
                                        Buttons::Ok});
         return false;

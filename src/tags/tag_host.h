@@ -30,6 +30,10 @@ class TagHost {
     virtual void new_document(bool show) = 0;
 
     virtual void undo_push() = 0;
+    // The one way a file is chosen (title, "Description|pattern" filter, start path); "" when
+    // the user cancelled.
+    virtual QString locate_file(const QString& t, const QString& f, const QString& p,
+                                bool check_file) = 0;
     virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
 

@@ -81,6 +81,13 @@ class FakeTagHost : public TagHost {
         editor = factory_(&frame_window, desk.dpi);
     }
     void undo_push() override { ++undo_pushes; }
+    QString locate_file(const QString& t, const QString& f, const QString& p, bool) override {
+        FileRequest r;
+        r.title = t;
+        r.filter = f;
+        r.preset_name = p;
+        return desk.open_file(r).value_or(QString());
+    }
     // As the frame does: the document window comes to the front with the keyboard focus.
     void test_refocus() override {
         ++refocuses;
