@@ -81,6 +81,21 @@ double key_ms(QPlainTextEdit* w, int key, Qt::KeyboardModifiers mods, const QStr
     return kalvane::elapsed_ms(t);
 }
 
+// Lets the work left for idle time run (the line label catching up, buffers made ready for
+// the next edit), as a user's pause does; returns how long it took.
+double settle() {
+    QElapsedTimer t;
+    t.start();
+    int quiet = 0;
+    while (quiet < 3 && t.elapsed() < 60'000) {
+        QElapsedTimer one;
+        one.start();
+        QApplication::processEvents();
+        quiet = one.nsecsElapsed() < 200'000 ? quiet + 1 : 0;
+    }
+    return kalvane::elapsed_ms(t);
+}
+
 // Up to count presses, fewer once budget_ms is spent.
 Samples keys(QPlainTextEdit* w, int count, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
              const QString& text = QString(), double budget_ms = 4000) {
@@ -89,6 +104,9 @@ Samples keys(QPlainTextEdit* w, int count, int key, Qt::KeyboardModifiers mods =
     for (int i = 0; i < count && spent < budget_ms; ++i) {
         s.ms.push_back(key_ms(w, key, mods, text));
         spent += s.ms.back();
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE") && s.ms.back() > 16) {
+            std::printf("  slow press %d: %.2f ms\n", i, s.ms.back());
+        }
     }
     return s;
 }
@@ -130,22 +148,28 @@ int run_case(bool one_line, qsizetype size) {
     print_row("open", kalvane::elapsed_ms(t));
     QPlainTextEdit* w = e.widget();
 
+    // The first far jump on a fresh page: the line label must not lay the page out first.
+    print_keys("first ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));
+    print_row("line label known after", settle());
+    std::printf("%-28s %10d\n", "line label", c->linenum);
+    print_keys("first ctrl+home", keys(w, 1, Qt::Key_Home, Qt::ControlModifier));
+
     const int length = e.length();
-    const std::pair<const char*, int> places[] = {
-        {"keystroke at the start", 10}, {"keystroke in the middle", length / 2},
-        {"keystroke at the end", length - 10}};
+    const std::pair<const char*, int> places[] = {{"keystroke at the start", 10},
+                                                  {"keystroke in the middle", length / 2},
+                                                  {"keystroke at the end", length - 10}};
     for (const auto& [what, at] : places) {
         e.setSelStart(at);
-        QApplication::processEvents();
+        settle();
         print_keys(what, keys(w, 40, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     }
     e.setSelStart(length / 2);
-    QApplication::processEvents();
+    settle();
     print_keys("caret right", keys(w, 40, Qt::Key_Right));
     print_keys("selection shift+right", keys(w, 40, Qt::Key_Right, Qt::ShiftModifier));
     print_keys("backspace", keys(w, 20, Qt::Key_Backspace));
     e.setSelStart(0);
-    QApplication::processEvents();
+    settle();
     print_keys("page down", keys(w, 20, Qt::Key_PageDown));
     print_keys("ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));
     print_keys("ctrl+home", keys(w, 1, Qt::Key_Home, Qt::ControlModifier));
@@ -163,6 +187,7 @@ int run_case(bool one_line, qsizetype size) {
     QApplication::processEvents();
     w->viewport()->repaint();
     print_row("tag insertion", kalvane::elapsed_ms(t));
+    settle();
     print_keys("keystroke after the tag", keys(w, 10, Qt::Key_X, Qt::NoModifier, "x"));
 
     t.restart();

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMdiSubWindow;
+class QTimer;
 
 namespace kalvane {
 
@@ -64,6 +65,9 @@ class Child : public QWidget {
     void on_sel_change();
     void on_got_focus();
     void on_mouse_up(int button, int shift, int x, int y);
+    // The line of the caret for the label: at once when the count is quick, else counted on
+    // in slices between events and shown when known, so that no keystroke waits for it.
+    void update_line(int budget_ms);
 
     Main& main_;
     EditorBuffer* RTB1;
@@ -72,6 +76,7 @@ class Child : public QWidget {
     QString mixed_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
+    QTimer* line_timer_ = nullptr;
 };
 
 }  // namespace kalvane

@@ -1,5 +1,6 @@
 #include "editor/editor_buffer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -141,6 +143,9 @@ struct EditorBuffer::State {
     qreal lines_margin = -1;
     QFont lines_font;
     OneLineCheck one_line;
+
+    // Runs the idle work while there is some.
+    QTimer* idle = nullptr;
 
     // Twips last given for the geometry, returned while the widget keeps the matching pixels.
     int geometry_twips[4] = {0, 0, 0, 0};
@@ -304,6 +309,10 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
             &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
+    state_->idle = new QTimer(this);
+    state_->idle->setInterval(0);
+    connect(state_->idle, &QTimer::timeout, this, &EditorBuffer::do_idle_work);
+    connect(this, &EditorBuffer::SelChange, this, &EditorBuffer::schedule_idle_work);
     connect(edit_, &EditorWidget::relaidOut, this, &EditorBuffer::forget_line_counts);
     connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
     connect(edit_, &EditorWidget::overwriteToggled, this, &EditorBuffer::OverwriteToggled);
@@ -403,6 +412,20 @@ void EditorBuffer::finish_operation(bool force_change) {
     }
 }
 
+void EditorBuffer::schedule_idle_work() {
+    if (!state_->idle->isActive()) {
+        state_->idle->start();
+    }
+}
+
+void EditorBuffer::do_idle_work() {
+    // A few milliseconds of copying at a time, so that a key pressed meanwhile waits little.
+    constexpr qsizetype kGapStep = 2 << 20;
+    if (!mirror_->prepare_gap(current().selectionStart(), kGapStep)) {
+        state_->idle->stop();
+    }
+}
+
 QTextCursor EditorBuffer::current() const {
     return state_->deferred ? state_->pending : edit_->textCursor();
 }
@@ -486,7 +509,7 @@ void EditorBuffer::setText(const QString& text) {
 }
 
 int EditorBuffer::length() const {
-    return int(mirror_->text().size());
+    return int(mirror_->size());
 }
 
 int EditorBuffer::SelStart() const {
@@ -517,10 +540,10 @@ void EditorBuffer::setSelLength(int length) {
 
 QString EditorBuffer::SelText() const {
     const QTextCursor c = current();
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
     const int start = c.selectionStart();
     const int end = std::min(c.selectionEnd(), int(text.size()));
-    if (start >= end || (end - start == 1 && text[start] == u'\n')) {
+    if (start >= end || (end - start == 1 && text.at(start) == u'\n')) {
         return QString();
     }
     return text.mid(start, end - start);
@@ -564,7 +587,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     if (chars.contains(u'\r') && !chars.contains(u'\n')) {
         chars.append(u'\n');  // a carriage return stands for the line break
     }
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
     const auto spans = [&](QChar c) { return chars.contains(c) != negate; };
     const QTextCursor c = current();
     int start = c.selectionStart();
@@ -572,7 +595,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     QTextCursor moved(state_->doc);
     if (forward) {
         const int old_end = end;
-        while (end < text.size() && spans(text[end])) {
+        while (end < text.size() && spans(text.at(end))) {
             ++end;
         }
         if (end == old_end) {
@@ -582,7 +605,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
         moved.setPosition(end, QTextCursor::KeepAnchor);
     } else {
         const int old_start = start;
-        while (start > 0 && spans(text[start - 1])) {
+        while (start > 0 && spans(text.at(start - 1))) {
             --start;
         }
         if (start == old_start) {
@@ -844,6 +867,14 @@ void EditorBuffer::forget_line_counts() {
 }
 
 int EditorBuffer::GetLineFromChar(int offset) const {
+    return *count_lines_to(offset, -1);
+}
+
+std::optional<int> EditorBuffer::line_from_char_within(int offset, int budget_ms) const {
+    return count_lines_to(offset, std::max(0, budget_ms));
+}
+
+std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const {
     State& s = *state_;
     QTextDocument* doc = s.doc;
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
@@ -865,7 +896,8 @@ int EditorBuffer::GetLineFromChar(int offset) const {
     }
     s.one_line.set_line(line_width, option.tabs().isEmpty() ? option.tabStopDistance() : 0,
                         layout->paintDevice());
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
+    QString scratch;
     // Puts a block's true line count into the document's total. A count other than one comes
     // from a layout (or is stale after a change) and takes the layout, which keeps what is
     // laid out; a count of one, what a block not laid out yet holds, stands when the check
@@ -875,7 +907,7 @@ int EditorBuffer::GetLineFromChar(int offset) const {
             layout->ensureBlockLayout(b);
             return;
         }
-        const QStringView chars = QStringView(text).sliced(b.position(), b.length() - 1);
+        const QStringView chars = text.view(b.position(), b.length() - 1, scratch);
         if (s.one_line.fits(b, chars)) {
             return;
         }
@@ -909,30 +941,55 @@ int EditorBuffer::GetLineFromChar(int offset) const {
     const int lines_before = doc->lineCount();
     QSignalBlocker quiet(layout);
     const int number = block.blockNumber();
+    // A budget is looked at only every so many blocks, and never before that many, so that a
+    // page of ordinary size always gets its answer at once.
+    constexpr int kBlocksPerLook = 512;
+    QElapsedTimer clock;
+    clock.start();
+    int counted = 0;
+    const auto out_of_time = [&] {
+        return budget_ms >= 0 && ++counted % kBlocksPerLook == 0 && clock.elapsed() >= budget_ms;
+    };
+    bool finished = true;
     // The changed blocks up to this one; what lies beyond waits for a question about it.
-    while (!s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
+    while (finished && !s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
         auto& [first, last] = s.lines_dirty.front();
         const int upto = std::min(last, number);
         QTextBlock b = doc->findBlockByNumber(first);
-        for (int n = first; n <= upto && b.isValid(); ++n, b = b.next()) {
+        int n = first;
+        for (; n <= upto && b.isValid(); ++n, b = b.next()) {
             count(b);
+            if (out_of_time()) {
+                finished = false;
+                ++n;
+                break;
+            }
         }
-        if (upto < last) {
-            first = upto + 1;
+        if (n <= last && b.isValid()) {
+            first = n;
             break;
         }
         s.lines_dirty.erase(s.lines_dirty.begin());
     }
-    if (s.lines_exact <= number) {
+    if (finished && s.lines_exact <= number) {
         QTextBlock b = doc->findBlockByNumber(s.lines_exact);
-        for (int n = s.lines_exact; n <= number && b.isValid(); ++n, b = b.next()) {
+        int n = s.lines_exact;
+        for (; n <= number && b.isValid(); ++n, b = b.next()) {
             count(b);
+            if (out_of_time()) {
+                finished = n == number;
+                ++n;
+                break;
+            }
         }
-        s.lines_exact = number + 1;
+        s.lines_exact = finished ? number + 1 : n;
     }
     quiet.unblock();
     if (doc->lineCount() != lines_before) {
         emit layout->documentSizeChanged(layout->documentSize());
+    }
+    if (!finished) {
+        return std::nullopt;
     }
     int within = 0;
     if (block.isVisible() && block.lineCount() > 1) {
