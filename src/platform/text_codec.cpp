@@ -104,8 +104,18 @@ QString with_line_end(const QString& text, LineEnd style) {
         case LineEnd::Lf:
             return text;
         case LineEnd::CrLf: {
-            QString out = text;
-            return out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            // One pass: QString::replace with a longer text takes seconds on a large page.
+            const qsizetype breaks = text.count(QLatin1Char('\n'));
+            if (breaks == 0)
+                return text;
+            QString out(text.size() + breaks, Qt::Uninitialized);
+            QChar* to = out.data();
+            for (const QChar c : text) {
+                if (c == QLatin1Char('\n'))
+                    *to++ = QLatin1Char('\r');
+                *to++ = c;
+            }
+            return out;
         }
         case LineEnd::Cr: {
             QString out = text;
