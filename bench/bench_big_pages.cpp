@@ -147,6 +147,11 @@ int run_case(bool one_line, qsizetype size) {
     e.widget()->viewport()->repaint();
     print_row("open", kalvane::elapsed_ms(t));
     QPlainTextEdit* w = e.widget();
+    if (qEnvironmentVariableIsSet("BENCH_OPEN_ONLY")) {
+        std::printf("%-28s %10.1f MB\n", "peak resident after open", peak_rss_mb());
+        c->datachanged = false;
+        return 0;
+    }
 
     // The first far jump on a fresh page: the line label must not lay the page out first.
     print_keys("first ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));

@@ -499,11 +499,17 @@ void EditorBuffer::setText(const QString& text) {
     state_->line_cache.clear();
     state_->line_cache_chars = 0;
     mirror_->expect_whole(plain);
-    // The widget's own setPlainText leaves its caret at 0 and the layout to follow lazily; a
-    // cursor insertion would lay out all of the text at once, and so would moving the caret
-    // back from the end of it. The new text takes no formatting of its own.
+    // The document's own setPlainText leaves the layout to follow lazily, and the new text
+    // takes no formatting of its own. The widget's caret stays at 0 (it would otherwise follow
+    // the insertion to the end, laying out all of the text, and back). The widget's
+    // setPlainText would also set the typing format on every character again, a walk over the
+    // whole page that reports every character as changed.
     edit_->setCurrentCharFormat(QTextCharFormat());
-    edit_->setPlainText(plain);
+    QTextCursor caret(state_->doc);
+    caret.setKeepPositionOnInsert(true);
+    edit_->setTextCursor(caret);
+    state_->doc->setPlainText(plain);
+    edit_->setTextCursor(QTextCursor(state_->doc));
     mirror_->expect_whole(QString());
     put(QTextCursor(state_->doc));
 }
