@@ -45,13 +45,14 @@ QByteArray make_page(qsizetype bytes, bool one_line) {
     return page;
 }
 
-double peak_rss_mb() {
+// Peak (VmHWM) or present (VmRSS) resident memory in MB.
+double rss_mb(const char* key = "VmHWM:") {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
+        if (line.startsWith(key)) {
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
         }
     }
@@ -147,8 +148,9 @@ int run_case(bool one_line, qsizetype size) {
     e.widget()->viewport()->repaint();
     print_row("open", kalvane::elapsed_ms(t));
     QPlainTextEdit* w = e.widget();
+    std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "resident after open",
+                rss_mb("VmRSS:"), rss_mb("VmRSS:") * 1e6 / double(size));
     if (qEnvironmentVariableIsSet("BENCH_OPEN_ONLY")) {
-        std::printf("%-28s %10.1f MB\n", "peak resident after open", peak_rss_mb());
         c->datachanged = false;
         return 0;
     }
@@ -204,8 +206,8 @@ int run_case(bool one_line, qsizetype size) {
     t.restart();
     const bool saved = m.do_save();
     print_row(saved ? "save" : "save (FAILED)", kalvane::elapsed_ms(t));
-    std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "peak resident", peak_rss_mb(),
-                peak_rss_mb() * 1e6 / double(size));
+    std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "peak resident", rss_mb(),
+                rss_mb() * 1e6 / double(size));
     c->datachanged = false;
     return saved && found >= 0 ? 0 : 1;
 }

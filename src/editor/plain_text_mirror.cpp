@@ -86,7 +86,8 @@ bool PlainTextMirror::rebuild() {
         return false;
     }
     text_ = std::move(fresh);
-    keys_ = fold_keys(text_);
+    keys_ = QByteArray();
+    keys_valid_ = false;
     gap_at_ = 0;
     gap_ = 0;
     return true;
@@ -173,19 +174,23 @@ void PlainTextMirror::open_gap(qsizetype at, qsizetype room) {
         // Room for what comes next as well, so that typing widens the gap only now and then.
         const qsizetype extra = room - gap_ + headroom(size());
         widen_gap(text_, gap_at_, gap_, extra);
-        widen_gap(keys_, gap_at_, gap_, extra);
+        if (keys_valid_) {
+            widen_gap(keys_, gap_at_, gap_, extra);
+        }
         gap_ += extra;
     }
     if (at != gap_at_) {
         move_gap(text_.data(), gap_at_, gap_, at);
-        move_gap(keys_.data(), gap_at_, gap_, at);
+        if (keys_valid_) {
+            move_gap(keys_.data(), gap_at_, gap_, at);
+        }
         gap_at_ = at;
     }
 }
 
 bool PlainTextMirror::prepare_gap(qsizetype caret, qsizetype budget) {
     caret = std::clamp<qsizetype>(caret, 0, size());
-    if (size() < kSpareFrom || !text_.isDetached() || !keys_.isDetached()) {
+    if (size() < kSpareFrom || !text_.isDetached() || (keys_valid_ && !keys_.isDetached())) {
         return false;  // small texts move fast enough; a shared one is copied by the next edit
     }
     if (gap_ < headroom(size()) / 2) {
@@ -206,14 +211,35 @@ void PlainTextMirror::close_gap() const {
     }
     const qsizetype total = text_.size();
     move_gap(text_.data(), gap_at_, gap_, total - gap_);
-    move_gap(keys_.data(), gap_at_, gap_, total - gap_);
     text_.resize(total - gap_);
-    keys_.resize(total - gap_);
+    if (keys_valid_) {
+        move_gap(keys_.data(), gap_at_, gap_, total - gap_);
+        keys_.resize(total - gap_);
+    }
     gap_at_ = 0;
     gap_ = 0;
 }
 
+const QByteArray& PlainTextMirror::keys() const {
+    close_gap();
+    if (!keys_valid_) {
+        keys_ = fold_keys(text_);
+        keys_valid_ = true;
+    }
+    return keys_;
+}
+
 void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
+    if (gone == size()) {
+        // The whole text anew (a file opened): taken as it is, shared with the writer until
+        // either changes it; its keys wait for a search.
+        text_ = fresh;
+        keys_ = QByteArray();
+        keys_valid_ = false;
+        gap_at_ = 0;
+        gap_ = 0;
+        return;
+    }
     const qsizetype length = size() - gone + fresh.size();
     if (length < kSpareFrom || spare_.capacity() > 3 * length) {
         spare_ = QString();
@@ -234,9 +260,9 @@ void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
         out.append(view(0, from, scratch));
         out.append(fresh);
         out.append(view(from + gone, size() - from - gone, scratch));
-        if (gap_ == 0) {
+        if (keys_valid_ && gap_ == 0) {
             keys_.replace(from, gone, fold_keys(fresh));
-        } else {
+        } else if (keys_valid_) {
             keys_ = fold_keys(out);
         }
         spare_ = std::move(text_);
@@ -247,12 +273,16 @@ void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
     }
     // Detaches a buffer shared with a reader (a small text, or the keys) before writing it.
     text_.data();
-    keys_.data();
+    if (keys_valid_) {
+        keys_.data();
+    }
     open_gap(from, fresh.size() - gone);
     gap_ += gone;  // the removed characters follow the gap: they join it
     std::copy(fresh.begin(), fresh.end(), text_.begin() + from);
-    const QByteArray keys = fold_keys(fresh);
-    std::copy(keys.begin(), keys.end(), keys_.begin() + from);
+    if (keys_valid_) {
+        const QByteArray keys = fold_keys(fresh);
+        std::copy(keys.begin(), keys.end(), keys_.begin() + from);
+    }
     gap_at_ = from + fresh.size();
     gap_ -= fresh.size();
 }

@@ -27,11 +27,9 @@ class PlainTextMirror {
         close_gap();
         return text_;
     }
-    // fold_keys(text()), for searching.
-    const QByteArray& keys() const {
-        close_gap();
-        return keys_;
-    }
+    // fold_keys(text()), for searching; worked out at the first search, so that a page only
+    // opened and typed in does not hold them.
+    const QByteArray& keys() const;
 
     qsizetype size() const { return text_.size() - gap_; }
     QChar at(qsizetype i) const { return text_[i < gap_at_ ? i : i + gap_]; }
@@ -74,9 +72,10 @@ class PlainTextMirror {
 
     const QTextDocument& doc_;
     // The characters before the gap, gap_ characters of no meaning from gap_at_ on, then the
-    // rest; keys_ is laid out alike.
+    // rest; keys_, while keys_valid_, is laid out alike.
     mutable QString text_;
     mutable QByteArray keys_;
+    mutable bool keys_valid_ = false;
     mutable qsizetype gap_at_ = 0;
     mutable qsizetype gap_ = 0;
     QString spare_;
