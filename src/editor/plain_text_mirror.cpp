@@ -285,6 +285,12 @@ void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
     }
     gap_at_ = from + fresh.size();
     gap_ -= fresh.size();
+    if (gap_ > 4 * headroom(size()) && gap_ > size()) {
+        // A large stretch deleted: the room it leaves is given back.
+        close_gap();
+        text_.squeeze();
+        keys_.squeeze();
+    }
 }
 
 }  // namespace kalvane

@@ -540,7 +540,8 @@ void TestEditorBuffer::large_text_read_around_edits() {
     const int places[] = {0, 1'200'000, 30, 2'500'000, 1'300'000, 5, 2'000'000, 2'000'010};
     for (int step = 0; step < int(std::size(places)); ++step) {
         const int at = std::min(places[step], b_->length());
-        const int remove = step % 3;
+        // One large stretch goes, which gives room back.
+        const int remove = step == 6 ? std::min(1'500'000, b_->length() - at) : step % 3;
         const QString insert = step == 4 ? QString("wide ").repeated(60000) : "<I>y\n</I>";
         b_->setSelStart(at);
         b_->setSelLength(remove);
