@@ -537,7 +537,7 @@ void TestEditorBuffer::large_text_read_around_edits() {
     // of the last edit and of the caret read as the model says, through every reader.
     QString model = QString("<TR><TD>cell</TD><TD>other</TD></TR>\n").repeated(70000);
     b_->setText(model);
-    const int places[] = {0, 1'200'000, 30, 2'500'000, 1'300'000, 5, 2'000'000, 2'000'010};
+    const int places[] = {0, 1'200'000, 30, 2'500'000, 1'300'000, 5, 1'000'000, 1'000'010};
     for (int step = 0; step < int(std::size(places)); ++step) {
         const int at = std::min(places[step], b_->length());
         // One large stretch goes, which gives room back.
