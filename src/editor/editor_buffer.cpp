@@ -1,6 +1,7 @@
 #include "editor/editor_buffer.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -511,7 +512,48 @@ void EditorBuffer::setText(const QString& text) {
     state_->doc->setPlainText(plain);
     edit_->setTextCursor(QTextCursor(state_->doc));
     mirror_->expect_whole(QString());
+    if (plain.size() >= kPartialFrom) {
+        pin_widest_line();
+    }
     put(QTextCursor(state_->doc));
+}
+
+void EditorBuffer::pin_widest_line() {
+    // The widget's layout remembers its widest paragraph, and whenever that one is laid out
+    // narrower it measures every paragraph of the page for the next widest: tens of
+    // milliseconds on a keystroke in a large page, and a layout object made for every
+    // paragraph. Lines wrap at the width, so after a new width no paragraph is wider than the
+    // widest the layout then assumes; what it must not remember is a paragraph that exists.
+    // So a stand-in paragraph, one glyph too wide for any line, is laid out after the last and
+    // joined to it; the layout keeps the number it had, one past the last paragraph, where
+    // later edits keep it. The glyph goes again; nobody hears of these edits.
+    QTextDocument* doc = state_->doc;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    if (layout == nullptr) {
+        return;
+    }
+    const QSignalBlocker quiet_doc(doc);
+    const QSignalBlocker quiet_layout(layout);
+    const qreal target =
+        std::max<qreal>(layout->documentSize().width(), edit_->viewport()->width()) + 2;
+    QFont probe = doc->defaultFont();
+    probe.setPointSizeF(100);
+    const qreal per_point =
+        std::max<qreal>(0.01, QFontMetricsF(probe).horizontalAdvance(u'M') / 100);
+    QTextCharFormat wide;
+    wide.setFontPointSize(target / per_point + 1);
+
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    const int end = c.position();
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(QStringLiteral("M"), wide);
+    layout->ensureBlockLayout(doc->lastBlock());
+    for (int i = 0; i < 2; ++i) {
+        c.setPosition(end);  // the stand-in's paragraph break, then its glyph
+        c.setPosition(end + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
 }
 
 int EditorBuffer::length() const {

@@ -179,6 +179,8 @@ class EditorBuffer : public QObject {
     template <class T, class Get>
     std::optional<T> read_format(Get get) const;
     void forget_line_counts();
+    // Keeps the widget's layout from measuring the whole page when its widest line shrinks.
+    void pin_widest_line();
     // GetLineFromChar, giving up after budget_ms (below 0: never).
     std::optional<int> count_lines_to(int offset, int budget_ms) const;
     // Idle work: the mirror's gap moves to the caret before the next keystroke needs it there.

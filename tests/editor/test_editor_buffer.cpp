@@ -127,6 +127,7 @@ class TestEditorBuffer : public QObject {
     void line_from_char_mixed_content();
     void line_from_char_after_scattered_edits_data();
     void line_from_char_after_scattered_edits();
+    void large_page_typing_leaves_other_lines_alone();
     void line_counted_in_slices_data();
     void line_counted_in_slices();
     void wrap_width_data();
@@ -1229,6 +1230,30 @@ void TestEditorBuffer::line_from_char_after_scattered_edits() {
         QVERIFY2(b_->GetLineFromChar(ask) == lines_above(doc, ask),
                  qPrintable(QString("step %1: offset %2").arg(step).arg(ask)));
     }
+}
+
+void TestEditorBuffer::large_page_typing_leaves_other_lines_alone() {
+    // The widget's layout would measure every paragraph of the page each time its widest one
+    // got narrower, and from then on take the widest it found for the page's width. On a large
+    // page the buffer keeps it from that: the width it reports stays the text area's while the
+    // line under the caret grows, wraps and shrinks again, and the text stays as typed.
+    const QString page = QString("<P>short</P>\n").repeated(8000);
+    b_->setText(page);
+    b_->widget()->viewport()->repaint();
+    const qreal full = b_->widget()->viewport()->width();
+    b_->setSelStart(3);
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(b_->widget(), Qt::Key_W);
+    }
+    b_->widget()->viewport()->repaint();
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(b_->widget(), Qt::Key_Backspace);
+    }
+    b_->widget()->viewport()->repaint();
+    QVERIFY(b_->document()->documentLayout()->documentSize().width() >= full);
+    QCOMPARE(b_->Text(), page);
+    QCOMPARE(document_text(*b_->document()), page);
+    QCOMPARE(b_->widget()->horizontalScrollBar()->isVisible(), false);
 }
 
 void TestEditorBuffer::line_counted_in_slices_data() {
