@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "documents/recovery.h"
@@ -15,6 +16,14 @@
 #include "platform/file_system.h"
 
 namespace kalvane {
+
+namespace {
+
+// Counting the caret's line may take this long on a keystroke, and this long at a time after.
+constexpr int kLineOnInputMs = 2;
+constexpr int kLineSliceMs = 8;
+
+}  // namespace
 
 Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     setObjectName(QStringLiteral("Child"));
@@ -30,6 +39,10 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     // The right button opens the program's own menu when it is released.
     RTB1->widget()->setContextMenuPolicy(Qt::NoContextMenu);
 
+    line_timer_ = new QTimer(this);
+    line_timer_->setSingleShot(true);
+    line_timer_->setInterval(0);
+    connect(line_timer_, &QTimer::timeout, this, [this] { update_line(kLineSliceMs); });
     connect(RTB1, &EditorBuffer::Change, this, &Child::on_change);
     connect(RTB1, &EditorBuffer::SelChange, this, &Child::on_sel_change);
     connect(RTB1, &EditorBuffer::GotFocus, this, &Child::on_got_focus);
@@ -182,9 +195,20 @@ void Child::on_sel_change() {
     if (suppress_changes) {
         return;
     }
-    // Line breaks take one offset, so the caret's own offset names its line, also at the end
-    // of a line and on an empty one.
-    linenum = RTB1->GetLineFromChar(RTB1->SelStart()) + 1;
+    update_line(kLineOnInputMs);
+}
+
+void Child::update_line(int budget_ms) {
+    if (suppress_changes || unloaded_) {
+        return;
+    }
+    const std::optional<int> line = RTB1->line_from_char_within(RTB1->SelStart(), budget_ms);
+    if (!line) {
+        line_timer_->start();
+        return;
+    }
+    line_timer_->stop();
+    linenum = *line + 1;
     main_.update_labels(false);
 }
 

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QMdiSubWindow;
+class QTimer;
 
 namespace kalvane {
 
@@ -77,6 +78,9 @@ class Child : public QWidget {
     void on_sel_change();
     void on_got_focus();
     void on_mouse_up(int button, int shift, int x, int y);
+    // The line of the caret for the label: at once when the count is quick, else counted on
+    // in slices between events and shown when known, so that no keystroke waits for it.
+    void update_line(int budget_ms);
 
     Main& main_;
     EditorBuffer* RTB1;
@@ -86,6 +90,7 @@ class Child : public QWidget {
     bool close_confirmed_ = false;
     bool unloaded_ = false;
     SourceColoring* coloring_ = nullptr;
+    QTimer* line_timer_ = nullptr;
 };
 
 }  // namespace kalvane

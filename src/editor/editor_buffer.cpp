@@ -1,5 +1,7 @@
 #include "editor/editor_buffer.h"
 
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -141,6 +144,9 @@ struct EditorBuffer::State {
     qreal lines_margin = -1;
     QFont lines_font;
     OneLineCheck one_line;
+
+    // Runs the idle work while there is some.
+    QTimer* idle = nullptr;
 
     // Twips last given for the geometry, returned while the widget keeps the matching pixels.
     int geometry_twips[4] = {0, 0, 0, 0};
@@ -304,6 +310,10 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
             &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
+    state_->idle = new QTimer(this);
+    state_->idle->setInterval(0);
+    connect(state_->idle, &QTimer::timeout, this, &EditorBuffer::do_idle_work);
+    connect(this, &EditorBuffer::SelChange, this, &EditorBuffer::schedule_idle_work);
     connect(edit_, &EditorWidget::relaidOut, this, &EditorBuffer::forget_line_counts);
     connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
     connect(edit_, &EditorWidget::overwriteToggled, this, &EditorBuffer::OverwriteToggled);
@@ -405,6 +415,20 @@ void EditorBuffer::finish_operation(bool force_change) {
     }
 }
 
+void EditorBuffer::schedule_idle_work() {
+    if (!state_->idle->isActive()) {
+        state_->idle->start();
+    }
+}
+
+void EditorBuffer::do_idle_work() {
+    // A few milliseconds of copying at a time, so that a key pressed meanwhile waits little.
+    constexpr qsizetype kGapStep = 2 << 20;
+    if (!mirror_->prepare_gap(current().selectionStart(), kGapStep)) {
+        state_->idle->stop();
+    }
+}
+
 QTextCursor EditorBuffer::current() const {
     return state_->deferred ? state_->pending : edit_->textCursor();
 }
@@ -491,17 +515,64 @@ void EditorBuffer::setText(const QString& text) {
     state_->line_cache.clear();
     state_->line_cache_chars = 0;
     mirror_->expect_whole(plain);
-    // The widget's own setPlainText leaves its caret at 0 and the layout to follow lazily; a
-    // cursor insertion would lay out all of the text at once, and so would moving the caret
-    // back from the end of it. The new text takes no formatting of its own.
+    // The document's own setPlainText leaves the layout to follow lazily, and the new text
+    // takes no formatting of its own. The widget's caret stays at 0 (it would otherwise follow
+    // the insertion to the end, laying out all of the text, and back). The widget's
+    // setPlainText would also set the typing format on every character again, a walk over the
+    // whole page that reports every character as changed.
     edit_->setCurrentCharFormat(QTextCharFormat());
-    edit_->setPlainText(plain);
+    QTextCursor caret(state_->doc);
+    caret.setKeepPositionOnInsert(true);
+    edit_->setTextCursor(caret);
+    state_->doc->setPlainText(plain);
+    edit_->setTextCursor(QTextCursor(state_->doc));
     mirror_->expect_whole(QString());
+    if (plain.size() >= kPartialFrom) {
+        pin_widest_line();
+    }
     put(QTextCursor(state_->doc));
 }
 
+void EditorBuffer::pin_widest_line() {
+    // The widget's layout remembers its widest paragraph, and whenever that one is laid out
+    // narrower it measures every paragraph of the page for the next widest: tens of
+    // milliseconds on a keystroke in a large page, and a layout object made for every
+    // paragraph. Lines wrap at the width, so after a new width no paragraph is wider than the
+    // widest the layout then assumes; what it must not remember is a paragraph that exists.
+    // So a stand-in paragraph, one glyph too wide for any line, is laid out after the last and
+    // joined to it; the layout keeps the number it had, one past the last paragraph, where
+    // later edits keep it. The glyph goes again; nobody hears of these edits.
+    QTextDocument* doc = state_->doc;
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    if (layout == nullptr) {
+        return;
+    }
+    const QSignalBlocker quiet_doc(doc);
+    const QSignalBlocker quiet_layout(layout);
+    const qreal target =
+        std::max<qreal>(layout->documentSize().width(), edit_->viewport()->width()) + 2;
+    QFont probe = doc->defaultFont();
+    probe.setPointSizeF(100);
+    const qreal per_point =
+        std::max<qreal>(0.01, QFontMetricsF(probe).horizontalAdvance(u'M') / 100);
+    QTextCharFormat wide;
+    wide.setFontPointSize(target / per_point + 1);
+
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    const int end = c.position();
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(QStringLiteral("M"), wide);
+    layout->ensureBlockLayout(doc->lastBlock());
+    for (int i = 0; i < 2; ++i) {
+        c.setPosition(end);  // the stand-in's paragraph break, then its glyph
+        c.setPosition(end + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
 int EditorBuffer::length() const {
-    return int(mirror_->text().size());
+    return int(mirror_->size());
 }
 
 int EditorBuffer::SelStart() const {
@@ -532,10 +603,10 @@ void EditorBuffer::setSelLength(int length) {
 
 QString EditorBuffer::SelText() const {
     const QTextCursor c = current();
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
     const int start = c.selectionStart();
     const int end = std::min(c.selectionEnd(), int(text.size()));
-    if (start >= end || (end - start == 1 && text[start] == u'\n')) {
+    if (start >= end || (end - start == 1 && text.at(start) == u'\n')) {
         return QString();
     }
     return text.mid(start, end - start);
@@ -586,7 +657,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     if (chars.contains(u'\r') && !chars.contains(u'\n')) {
         chars.append(u'\n');  // a carriage return stands for the line break
     }
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
     const auto spans = [&](QChar c) { return chars.contains(c) != negate; };
     const QTextCursor c = current();
     int start = c.selectionStart();
@@ -594,7 +665,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     QTextCursor moved(state_->doc);
     if (forward) {
         const int old_end = end;
-        while (end < text.size() && spans(text[end])) {
+        while (end < text.size() && spans(text.at(end))) {
             ++end;
         }
         if (end == old_end) {
@@ -604,7 +675,7 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
         moved.setPosition(end, QTextCursor::KeepAnchor);
     } else {
         const int old_start = start;
-        while (start > 0 && spans(text[start - 1])) {
+        while (start > 0 && spans(text.at(start - 1))) {
             --start;
         }
         if (start == old_start) {
@@ -866,6 +937,14 @@ void EditorBuffer::forget_line_counts() {
 }
 
 int EditorBuffer::GetLineFromChar(int offset) const {
+    return *count_lines_to(offset, -1);
+}
+
+std::optional<int> EditorBuffer::line_from_char_within(int offset, int budget_ms) const {
+    return count_lines_to(offset, std::max(0, budget_ms));
+}
+
+std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const {
     State& s = *state_;
     QTextDocument* doc = s.doc;
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
@@ -887,7 +966,8 @@ int EditorBuffer::GetLineFromChar(int offset) const {
     }
     s.one_line.set_line(line_width, option.tabs().isEmpty() ? option.tabStopDistance() : 0,
                         layout->paintDevice());
-    const QString& text = mirror_->text();
+    const PlainTextMirror& text = *mirror_;
+    QString scratch;
     // Puts a block's true line count into the document's total. A count other than one comes
     // from a layout (or is stale after a change) and takes the layout, which keeps what is
     // laid out; a count of one, what a block not laid out yet holds, stands when the check
@@ -897,7 +977,7 @@ int EditorBuffer::GetLineFromChar(int offset) const {
             layout->ensureBlockLayout(b);
             return;
         }
-        const QStringView chars = QStringView(text).sliced(b.position(), b.length() - 1);
+        const QStringView chars = text.view(b.position(), b.length() - 1, scratch);
         if (s.one_line.fits(b, chars)) {
             return;
         }
@@ -931,30 +1011,55 @@ int EditorBuffer::GetLineFromChar(int offset) const {
     const int lines_before = doc->lineCount();
     QSignalBlocker quiet(layout);
     const int number = block.blockNumber();
+    // A budget is looked at only every so many blocks, and never before that many, so that a
+    // page of ordinary size always gets its answer at once.
+    constexpr int kBlocksPerLook = 512;
+    QElapsedTimer clock;
+    clock.start();
+    int counted = 0;
+    const auto out_of_time = [&] {
+        return budget_ms >= 0 && ++counted % kBlocksPerLook == 0 && clock.elapsed() >= budget_ms;
+    };
+    bool finished = true;
     // The changed blocks up to this one; what lies beyond waits for a question about it.
-    while (!s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
+    while (finished && !s.lines_dirty.empty() && s.lines_dirty.front().first <= number) {
         auto& [first, last] = s.lines_dirty.front();
         const int upto = std::min(last, number);
         QTextBlock b = doc->findBlockByNumber(first);
-        for (int n = first; n <= upto && b.isValid(); ++n, b = b.next()) {
+        int n = first;
+        for (; n <= upto && b.isValid(); ++n, b = b.next()) {
             count(b);
+            if (out_of_time()) {
+                finished = false;
+                ++n;
+                break;
+            }
         }
-        if (upto < last) {
-            first = upto + 1;
+        if (n <= last && b.isValid()) {
+            first = n;
             break;
         }
         s.lines_dirty.erase(s.lines_dirty.begin());
     }
-    if (s.lines_exact <= number) {
+    if (finished && s.lines_exact <= number) {
         QTextBlock b = doc->findBlockByNumber(s.lines_exact);
-        for (int n = s.lines_exact; n <= number && b.isValid(); ++n, b = b.next()) {
+        int n = s.lines_exact;
+        for (; n <= number && b.isValid(); ++n, b = b.next()) {
             count(b);
+            if (out_of_time()) {
+                finished = n == number;
+                ++n;
+                break;
+            }
         }
-        s.lines_exact = number + 1;
+        s.lines_exact = finished ? number + 1 : n;
     }
     quiet.unblock();
     if (doc->lineCount() != lines_before) {
         emit layout->documentSizeChanged(layout->documentSize());
+    }
+    if (!finished) {
+        return std::nullopt;
     }
     int within = 0;
     if (block.isVisible() && block.lineCount() > 1) {

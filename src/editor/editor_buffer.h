@@ -106,6 +106,10 @@ class EditorBuffer : public QObject {
     // The first call far into a freshly written text lays the paragraphs out up to there;
     // later calls lay out only what changed since.
     int GetLineFromChar(int offset) const;
+    // The same, unless telling it takes more than about budget_ms of counting: then nullopt,
+    // and what was counted is kept, so that asking again goes on from there. A question on the
+    // input path (the line label) asks this way and comes back later for the rest.
+    std::optional<int> line_from_char_within(int offset, int budget_ms) const;
 
     // Prints the selected content with its formatting into job.
     bool SelPrint(PrintJob& job) const;
@@ -187,6 +191,13 @@ class EditorBuffer : public QObject {
     template <class T, class Get>
     std::optional<T> read_format(Get get) const;
     void forget_line_counts();
+    // Keeps the widget's layout from measuring the whole page when its widest line shrinks.
+    void pin_widest_line();
+    // GetLineFromChar, giving up after budget_ms (below 0: never).
+    std::optional<int> count_lines_to(int offset, int budget_ms) const;
+    // Idle work: the mirror's gap moves to the caret before the next keystroke needs it there.
+    void schedule_idle_work();
+    void do_idle_work();
     void apply_font(const FontChoice& font);
 
     EditorWidget* edit_;

@@ -15,6 +15,8 @@ namespace kalvane {
 
 EditorWidget::EditorWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("RTB1"));
+    // Lines always wrap within the text area: there is nothing to scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void EditorWidget::set_wrap_width(int px) {

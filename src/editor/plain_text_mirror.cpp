@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "editor/text_search.h"
@@ -23,6 +24,11 @@ constexpr int kShortRead = 64;
 
 // From this length on the mirror keeps a spare buffer for its text (see splice).
 constexpr qsizetype kSpareFrom = 1 << 20;
+
+// Room a gap is widened by beyond what an edit needs.
+qsizetype headroom(qsizetype size) {
+    return std::clamp<qsizetype>(size / 64, 256, 1 << 20);
+}
 
 }  // namespace
 
@@ -82,17 +88,20 @@ QString PlainTextMirror::read(const QTextDocument& doc, int from, int to) {
 bool PlainTextMirror::rebuild() {
     expected_change_ = {};
     QString fresh = read(doc_, 0, doc_.characterCount() - 1);
-    if (fresh == text_) {
+    if (fresh == text()) {
         return false;
     }
-    last_splice_ = {0, int(text_.size()), int(fresh.size())};
+    last_splice_ = {0, int(size()), int(fresh.size())};
     text_ = std::move(fresh);
-    keys_ = fold_keys(text_);
+    keys_ = QByteArray();
+    keys_valid_ = false;
+    gap_at_ = 0;
+    gap_ = 0;
     return true;
 }
 
 bool PlainTextMirror::update(int from, int removed, int added) {
-    const int old_length = int(text_.size());
+    const int old_length = int(size());
     const int new_length = doc_.characterCount() - 1;
     if (from < 0 || from > old_length || from > new_length) {
         return rebuild();
@@ -114,7 +123,6 @@ bool PlainTextMirror::update(int from, int removed, int added) {
             e.from + e_put <= from + put && old_length - e.removed + e_put == new_length) {
             last_splice_ = {e.from, e.removed, e_put};
             splice(e.from, e.removed, e.inserted);
-            keys_.replace(e.from, e.removed, fold_keys(e.inserted));
             return e.removed > 0 || e_put > 0;
         }
     }
@@ -126,39 +134,183 @@ bool PlainTextMirror::update(int from, int removed, int added) {
     } else {
         fresh = read(doc_, from, from + put);
     }
-    if (gone == put && QStringView(text_).sliced(from, gone) == fresh) {
+    QString scratch;
+    if (gone == put && view(from, gone, scratch) == fresh) {
         return false;
     }
     last_splice_ = {from, gone, put};
     splice(from, gone, fresh);
-    keys_.replace(from, gone, fold_keys(fresh));
     return true;
 }
 
+QString PlainTextMirror::mid(qsizetype from, qsizetype n) const {
+    QString scratch;
+    const QStringView v = view(from, n, scratch);
+    return v.data() == scratch.constData() ? scratch : v.toString();
+}
+
+QStringView PlainTextMirror::view(qsizetype from, qsizetype n, QString& scratch) const {
+    from = std::clamp<qsizetype>(from, 0, size());
+    n = std::clamp<qsizetype>(n, 0, size() - from);
+    if (from + n <= gap_at_) {
+        return QStringView(text_).sliced(from, n);
+    }
+    if (from >= gap_at_) {
+        return QStringView(text_).sliced(from + gap_, n);
+    }
+    const qsizetype head = gap_at_ - from;
+    scratch.resize(0);
+    scratch.reserve(n);
+    scratch.append(QStringView(text_).sliced(from, head));
+    scratch.append(QStringView(text_).sliced(gap_at_ + gap_, n - head));
+    return scratch;
+}
+
+namespace {
+
+// Moves the gap of buf (gap characters at at) to to.
+template <class T>
+void move_gap(T* buf, qsizetype at, qsizetype gap, qsizetype to) {
+    if (to < at) {
+        std::memmove(buf + to + gap, buf + to, (at - to) * sizeof(T));
+    } else if (to > at) {
+        std::memmove(buf + at, buf + at + gap, (to - at) * sizeof(T));
+    }
+}
+
+// Widens the gap of buf (gap characters at at) by extra, moving what follows it.
+template <class Buffer>
+void widen_gap(Buffer& buf, qsizetype at, qsizetype gap, qsizetype extra) {
+    const qsizetype total = buf.size();
+    buf.resize(total + extra);
+    auto* data = buf.data();
+    std::memmove(data + at + gap + extra, data + at + gap, (total - at - gap) * sizeof(*data));
+}
+
+}  // namespace
+
+void PlainTextMirror::open_gap(qsizetype at, qsizetype room) {
+    if (gap_ < room) {
+        // Room for what comes next as well, so that typing widens the gap only now and then.
+        const qsizetype extra = room - gap_ + headroom(size());
+        widen_gap(text_, gap_at_, gap_, extra);
+        if (keys_valid_) {
+            widen_gap(keys_, gap_at_, gap_, extra);
+        }
+        gap_ += extra;
+    }
+    if (at != gap_at_) {
+        move_gap(text_.data(), gap_at_, gap_, at);
+        if (keys_valid_) {
+            move_gap(keys_.data(), gap_at_, gap_, at);
+        }
+        gap_at_ = at;
+    }
+}
+
+bool PlainTextMirror::prepare_gap(qsizetype caret, qsizetype budget) {
+    caret = std::clamp<qsizetype>(caret, 0, size());
+    if (size() < kSpareFrom || !text_.isDetached() || (keys_valid_ && !keys_.isDetached())) {
+        return false;  // small texts move fast enough; a shared one is copied by the next edit
+    }
+    if (gap_ < headroom(size()) / 2) {
+        open_gap(gap_at_, headroom(size()));
+        return true;
+    }
+    if (caret == gap_at_) {
+        return false;
+    }
+    const qsizetype step = std::min(budget, caret > gap_at_ ? caret - gap_at_ : gap_at_ - caret);
+    open_gap(caret > gap_at_ ? gap_at_ + step : gap_at_ - step, 0);
+    return gap_at_ != caret;
+}
+
+void PlainTextMirror::close_gap() const {
+    if (gap_ == 0) {
+        return;
+    }
+    const qsizetype total = text_.size();
+    move_gap(text_.data(), gap_at_, gap_, total - gap_);
+    text_.resize(total - gap_);
+    if (keys_valid_) {
+        move_gap(keys_.data(), gap_at_, gap_, total - gap_);
+        keys_.resize(total - gap_);
+    }
+    gap_at_ = 0;
+    gap_ = 0;
+}
+
+const QByteArray& PlainTextMirror::keys() const {
+    close_gap();
+    if (!keys_valid_) {
+        keys_ = fold_keys(text_);
+        keys_valid_ = true;
+    }
+    return keys_;
+}
+
 void PlainTextMirror::splice(int from, int gone, const QString& fresh) {
-    const qsizetype size = text_.size() - gone + fresh.size();
-    if (size < kSpareFrom || spare_.capacity() > 3 * size) {
+    if (gone == size()) {
+        // The whole text anew (a file opened): taken as it is, shared with the writer until
+        // either changes it; its keys wait for a search.
+        text_ = fresh;
+        keys_ = QByteArray();
+        keys_valid_ = false;
+        gap_at_ = 0;
+        gap_ = 0;
+        return;
+    }
+    const qsizetype length = size() - gone + fresh.size();
+    if (length < kSpareFrom || spare_.capacity() > 3 * length) {
         spare_ = QString();
     }
-    if (text_.isDetached() || size < kSpareFrom) {
-        text_.replace(from, gone, fresh);
+    if (!text_.isDetached() && length >= kSpareFrom) {
+        // A copy of the text is held elsewhere (an undo snapshot keeps it), so the changed
+        // text needs a buffer of its own. Memory the process already uses takes it in several
+        // times faster than a fresh allocation, whose every page faults on first touch: the
+        // spare is the buffer of an earlier such change, free again once its holder let go.
+        QString out;
+        if (spare_.isDetached() && spare_.capacity() >= length) {
+            out = std::move(spare_);
+            out.resize(0);
+        } else {
+            out.reserve(length);
+        }
+        QString scratch;
+        out.append(view(0, from, scratch));
+        out.append(fresh);
+        out.append(view(from + gone, size() - from - gone, scratch));
+        if (keys_valid_ && gap_ == 0) {
+            keys_.replace(from, gone, fold_keys(fresh));
+        } else if (keys_valid_) {
+            keys_ = fold_keys(out);
+        }
+        spare_ = std::move(text_);
+        text_ = std::move(out);
+        gap_at_ = 0;
+        gap_ = 0;
         return;
     }
-    // A copy of the text is held elsewhere (an undo snapshot keeps it), so the changed text
-    // needs a buffer of its own. Memory the process already uses takes it in several times
-    // faster than a fresh allocation, whose every page faults on first touch: the spare is
-    // the buffer of an earlier such change, free again once its holder let go of it.
-    if (spare_.isDetached() && spare_.capacity() >= size) {
-        spare_.resize(0);
-        spare_.append(QStringView(text_).first(from));
-        spare_.append(fresh);
-        spare_.append(QStringView(text_).sliced(from + gone));
-        std::swap(text_, spare_);
-        return;
+    // Detaches a buffer shared with a reader (a small text, or the keys) before writing it.
+    text_.data();
+    if (keys_valid_) {
+        keys_.data();
     }
-    QString held = text_;
-    text_.replace(from, gone, fresh);
-    spare_ = std::move(held);
+    open_gap(from, fresh.size() - gone);
+    gap_ += gone;  // the removed characters follow the gap: they join it
+    std::copy(fresh.begin(), fresh.end(), text_.begin() + from);
+    if (keys_valid_) {
+        const QByteArray keys = fold_keys(fresh);
+        std::copy(keys.begin(), keys.end(), keys_.begin() + from);
+    }
+    gap_at_ = from + fresh.size();
+    gap_ -= fresh.size();
+    if (gap_ > 4 * headroom(size()) && gap_ > size()) {
+        // A large stretch deleted: the room it leaves is given back.
+        close_gap();
+        text_.squeeze();
+        keys_.squeeze();
+    }
 }
 
 }  // namespace kalvane

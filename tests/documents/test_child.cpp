@@ -85,6 +85,35 @@ class ChildTest : public QObject {
         QVERIFY(label->isVisibleTo(c));
     }
 
+    void line_label_follows_the_caret() {
+        MainFixture f;
+        Main& m = f.start();
+        Child* c = f.current();
+        EditorBuffer& e = c->editor();
+        c->resize(400, 300);
+        e.setText(QStringLiteral("one\ntwo\nthree"));
+        e.setSelStart(5);
+        QCOMPARE(c->linenum, 2);
+        QCOMPARE(m.status_text(1), QStringLiteral("Line 2"));
+        // A page too long to count on a keystroke: the label catches up between events and
+        // shows the line a full count gives.
+        QString page;
+        for (int i = 0; i < 40000; ++i) {
+            page += i % 5 == 0 ? QStringLiteral("words that wrap ").repeated(9) + u'\n'
+                               : QStringLiteral("<LI>item</LI>\n");
+        }
+        e.setText(page);
+        QCOMPARE(c->linenum, 1);
+        e.setSelStart(e.length() - 3);
+        QTRY_VERIFY(c->linenum != 1);
+        const int expected = e.GetLineFromChar(e.SelStart() + 1) + 1;
+        QVERIFY(expected > 40000);
+        QCOMPARE(c->linenum, expected);
+        QCOMPARE(m.status_text(1), QStringLiteral("Line ") + QString::number(expected));
+        e.setSelStart(0);
+        QCOMPARE(c->linenum, 1);
+    }
+
     void default_font_changes_the_active_document_only() {
         MainFixture f;
         Main& m = f.start();

@@ -105,6 +105,8 @@ class TestEditorBuffer : public QObject {
     void mirror_follows_every_edit_data();
     void mirror_follows_every_edit();
     void large_text_edited_while_copies_are_held();
+    void large_text_read_around_edits_data();
+    void large_text_read_around_edits();
     void find_data();
     void find();
     void span_data();
@@ -127,6 +129,9 @@ class TestEditorBuffer : public QObject {
     void line_from_char_mixed_content();
     void line_from_char_after_scattered_edits_data();
     void line_from_char_after_scattered_edits();
+    void large_page_typing_leaves_other_lines_alone();
+    void line_counted_in_slices_data();
+    void line_counted_in_slices();
     void wrap_width_data();
     void wrap_width();
     void caret_kept_in_view_data();
@@ -524,6 +529,51 @@ void TestEditorBuffer::large_text_edited_while_copies_are_held() {
 }
 
 // ---- Find and Span ----
+
+void TestEditorBuffer::large_text_read_around_edits_data() {
+    // Idle time between edits lets the buffer prepare for the next one at the caret.
+    QTest::addColumn<bool>("idle");
+    QTest::newRow("edits back to back") << false;
+    QTest::newRow("idle between edits") << true;
+}
+
+void TestEditorBuffer::large_text_read_around_edits() {
+    QFETCH(bool, idle);
+    // Far apart edits on a page of several megabytes; after each, the characters on both sides
+    // of the last edit and of the caret read as the model says, through every reader.
+    QString model = QString("<TR><TD>cell</TD><TD>other</TD></TR>\n").repeated(70000);
+    b_->setText(model);
+    const int places[] = {0, 1'200'000, 30, 2'500'000, 1'300'000, 5, 1'000'000, 1'000'010};
+    for (int step = 0; step < int(std::size(places)); ++step) {
+        const int at = std::min(places[step], b_->length());
+        // One large stretch goes, which gives room back.
+        const int remove = step == 6 ? std::min(1'500'000, b_->length() - at) : step % 3;
+        const QString insert = step == 4 ? QString("wide ").repeated(60000) : "<I>y\n</I>";
+        b_->setSelStart(at);
+        b_->setSelLength(remove);
+        b_->setSelText(insert);
+        model.replace(at, remove, insert);
+        if (idle) {
+            QCoreApplication::processEvents();  // part of the way to the next place
+        }
+        const int around = std::max(0, at - 20);
+        b_->setSelStart(around);
+        b_->setSelLength(insert.size() + 40);
+        QCOMPARE(b_->SelText(), model.mid(around, insert.size() + 40));
+        QCOMPARE(b_->length(), int(model.size()));
+        QCOMPARE(b_->Find("y\n</I>", around, -1, kMatchCase),
+                 int(model.indexOf("y\n</I>", around)));
+        b_->setSelStart(at + 1);
+        b_->Span("<>/IY", true, false);
+        QCOMPARE(b_->SelText(), model.mid(at + 1, b_->SelLength()));
+        if (step % 2 == 1) {
+            const QString held = b_->Text();
+            QCOMPARE(held, model);
+        }
+    }
+    QCOMPARE(b_->Text(), model);
+    QCOMPARE(document_text(*b_->document()), model);
+}
 
 void TestEditorBuffer::find_data() {
     QTest::addColumn<QString>("text");
@@ -1185,6 +1235,72 @@ void TestEditorBuffer::line_from_char_after_scattered_edits() {
         QVERIFY2(b_->GetLineFromChar(ask) == lines_above(doc, ask),
                  qPrintable(QString("step %1: offset %2").arg(step).arg(ask)));
     }
+}
+
+void TestEditorBuffer::large_page_typing_leaves_other_lines_alone() {
+    // The widget's layout would measure every paragraph of the page each time its widest one
+    // got narrower, and from then on take the widest it found for the page's width. On a large
+    // page the buffer keeps it from that: the width it reports stays the text area's while the
+    // line under the caret grows, wraps and shrinks again, and the text stays as typed.
+    const QString page = QString("<P>short</P>\n").repeated(8000);
+    b_->setText(page);
+    b_->widget()->viewport()->repaint();
+    const qreal full = b_->widget()->viewport()->width();
+    b_->setSelStart(3);
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(b_->widget(), Qt::Key_W);
+    }
+    b_->widget()->viewport()->repaint();
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(b_->widget(), Qt::Key_Backspace);
+    }
+    b_->widget()->viewport()->repaint();
+    QVERIFY(b_->document()->documentLayout()->documentSize().width() >= full);
+    QCOMPARE(b_->Text(), page);
+    QCOMPARE(document_text(*b_->document()), page);
+    QCOMPARE(b_->widget()->horizontalScrollBar()->isVisible(), false);
+}
+
+void TestEditorBuffer::line_counted_in_slices_data() {
+    QTest::addColumn<bool>("edit_between");
+    QTest::newRow("slices only") << false;
+    QTest::newRow("edits between slices") << true;
+}
+
+void TestEditorBuffer::line_counted_in_slices() {
+    QFETCH(bool, edit_between);
+    // A page too long to count at once: asked with no time to spare, the count goes on from
+    // where it stopped and ends at the line a full count gives, also when the page changes
+    // between the slices.
+    QString page;
+    for (int i = 0; i < 6000; ++i) {
+        page += i % 7 == 0 ? QString("wrapping words ").repeated(12 + i % 5) + "\n"
+                           : QString("<LI>item %1</LI>\n").arg(i);
+    }
+    b_->setText(page);
+    b_->setRightMargin(3000);
+    const int near_end = b_->length() - 30;
+    std::optional<int> line = b_->line_from_char_within(near_end, 0);
+    QVERIFY(!line);
+    int asked = 1;
+    for (; !line && asked < 10000; ++asked) {
+        if (edit_between && asked % 3 == 0) {
+            b_->setSelStart((asked * 7919) % (b_->length() / 2));
+            b_->setSelText(asked % 2 ? QString("more words ").repeated(20) : "\n\n");
+        }
+        line = b_->line_from_char_within(near_end, 0);
+    }
+    QVERIFY(line);
+    QVERIFY(asked > 2);
+    // What a buffer that counts the same text in one go says.
+    EditorBuffer whole(host_.get(), 96);
+    whole.widget()->setGeometry(b_->widget()->geometry());
+    whole.widget()->show();
+    whole.setText(b_->Text());
+    whole.setRightMargin(3000);
+    QCOMPARE(*line, whole.GetLineFromChar(near_end));
+    QCOMPARE(*line, b_->GetLineFromChar(near_end));
+    QCOMPARE(b_->line_from_char_within(near_end, 0), line);
 }
 
 void TestEditorBuffer::wrap_width_data() {

@@ -1,0 +1,260 @@
+// Large pages of two shapes, ordinary lines and one long line, through the real frame and the
+// editor's own key handling: open, keystrokes at the start, middle and end (key event to the end
+// of the repaint), caret moves, selection, scrolling, Find, tag insertion, Undo, Save and peak
+// resident memory. Without arguments it runs every case in a process of its own (so that the
+// peak memory is the case's) and prints the long-line / ordinary ratios.
+//
+//   bench_big_pages                  every case: 5 MB and 50 MB, both shapes
+//   bench_big_pages SHAPE BYTES      one case; SHAPE is "lines" or "long"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "app/main_window.h"
+#include "documents/child.h"
+#include "documents/editing.h"
+#include "editor/editor_buffer.h"
+#include "platform/file_system.h"
+#include "platform/qt_desktop.h"
+#include "platform/settings_store.h"
+#include "timing.h"
+
+namespace {
+
+QByteArray make_page(qsizetype bytes, bool one_line) {
+    const QByteArray row =
+        "<tr><td class=\"c\">Caf\xc3\xa9 au lait</td><td><a href=\"page.htm\">link</a></td></tr>";
+    const QByteArray end = one_line ? QByteArray() : QByteArray("\r\n");
+    QByteArray page = "<html>" + end + "<body>" + end + "<table>" + end;
+    page.reserve(bytes + row.size() + 64);
+    while (page.size() < bytes) {
+        page += row;
+        page += end;
+    }
+    page += "</table>" + end + "<p>needle at the end</p>" + end + "</body>" + end + "</html>\r\n";
+    return page;
+}
+
+// Peak (VmHWM) or present (VmRSS) resident memory in MB.
+double rss_mb(const char* key = "VmHWM:") {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
+    return -1;
+}
+
+struct Samples {
+    std::vector<double> ms;
+    double median() const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// One key press and release on the editor, then what the event loop and the repaint do.
+double key_ms(QPlainTextEdit* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+    QApplication::processEvents();
+    w->viewport()->repaint();
+    return kalvane::elapsed_ms(t);
+}
+
+// Lets the work left for idle time run (the line label catching up, buffers made ready for
+// the next edit), as a user's pause does; returns how long it took.
+double settle() {
+    QElapsedTimer t;
+    t.start();
+    int quiet = 0;
+    while (quiet < 3 && t.elapsed() < 60'000) {
+        QElapsedTimer one;
+        one.start();
+        QApplication::processEvents();
+        quiet = one.nsecsElapsed() < 200'000 ? quiet + 1 : 0;
+    }
+    return kalvane::elapsed_ms(t);
+}
+
+// Up to count presses, fewer once budget_ms is spent.
+Samples keys(QPlainTextEdit* w, int count, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             const QString& text = QString(), double budget_ms = 4000) {
+    Samples s;
+    double spent = 0;
+    for (int i = 0; i < count && spent < budget_ms; ++i) {
+        s.ms.push_back(key_ms(w, key, mods, text));
+        spent += s.ms.back();
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE") && s.ms.back() > 16) {
+            std::printf("  slow press %d: %.2f ms\n", i, s.ms.back());
+        }
+    }
+    return s;
+}
+
+void print_row(const char* what, double ms) {
+    std::printf("%-28s %10.2f ms\n", what, ms);
+}
+
+void print_keys(const char* what, const Samples& s) {
+    std::printf("%-28s %10.2f ms median %10.2f ms worst (%zu)\n", what, s.median(), s.worst(),
+                s.ms.size());
+}
+
+int run_case(bool one_line, qsizetype size) {
+    QTemporaryDir dir;
+    kalvane::QtDesktop desktop;
+    kalvane::LocalFileSystem fs;
+    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
+    kalvane::Main m(kalvane::Services{desktop, fs, store});
+    m.prefs.newdoc_at_startup = false;
+    m.resize(1000, 750);
+    m.show();
+    QApplication::processEvents();
+
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    {
+        const QByteArray page = make_page(size, one_line);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(page);
+    }
+    QElapsedTimer t;
+    t.start();
+    m.open_document(path);
+    QApplication::processEvents();
+    kalvane::Child* c = m.current_form();
+    kalvane::EditorBuffer& e = c->editor();
+    e.widget()->viewport()->repaint();
+    print_row("open", kalvane::elapsed_ms(t));
+    QPlainTextEdit* w = e.widget();
+    std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "resident after open",
+                rss_mb("VmRSS:"), rss_mb("VmRSS:") * 1e6 / double(size));
+    if (qEnvironmentVariableIsSet("BENCH_OPEN_ONLY")) {
+        c->datachanged = false;
+        return 0;
+    }
+
+    // The first far jump on a fresh page: the line label must not lay the page out first.
+    print_keys("first ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));
+    print_row("line label known after", settle());
+    std::printf("%-28s %10d\n", "line label", c->linenum);
+    print_keys("first ctrl+home", keys(w, 1, Qt::Key_Home, Qt::ControlModifier));
+
+    const int length = e.length();
+    const std::pair<const char*, int> places[] = {{"keystroke at the start", 10},
+                                                  {"keystroke in the middle", length / 2},
+                                                  {"keystroke at the end", length - 10}};
+    for (const auto& [what, at] : places) {
+        e.setSelStart(at);
+        settle();
+        print_keys(what, keys(w, 40, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+    }
+    e.setSelStart(length / 2);
+    settle();
+    print_keys("caret right", keys(w, 40, Qt::Key_Right));
+    print_keys("selection shift+right", keys(w, 40, Qt::Key_Right, Qt::ShiftModifier));
+    print_keys("backspace", keys(w, 20, Qt::Key_Backspace));
+    e.setSelStart(0);
+    settle();
+    print_keys("page down", keys(w, 20, Qt::Key_PageDown));
+    print_keys("ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));
+    print_keys("ctrl+home", keys(w, 1, Qt::Key_Home, Qt::ControlModifier));
+
+    t.restart();
+    const int found = e.Find(QStringLiteral("NEEDLE AT"), 0);
+    QApplication::processEvents();
+    w->viewport()->repaint();
+    print_row(found >= 0 ? "Find" : "Find (not found!)", kalvane::elapsed_ms(t));
+
+    e.setSelStart(length / 2);
+    e.setSelLength(20);
+    t.restart();
+    m.process_tag(QStringLiteral("<B>|</B>"));
+    QApplication::processEvents();
+    w->viewport()->repaint();
+    print_row("tag insertion", kalvane::elapsed_ms(t));
+    settle();
+    print_keys("keystroke after the tag", keys(w, 10, Qt::Key_X, Qt::NoModifier, "x"));
+
+    t.restart();
+    m.editing().do_undo();
+    QApplication::processEvents();
+    w->viewport()->repaint();
+    print_row("undo", kalvane::elapsed_ms(t));
+
+    t.restart();
+    const bool saved = m.do_save();
+    print_row(saved ? "save" : "save (FAILED)", kalvane::elapsed_ms(t));
+    std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "peak resident", rss_mb(),
+                rss_mb() * 1e6 / double(size));
+    c->datachanged = false;
+    return saved && found >= 0 ? 0 : 1;
+}
+
+// Runs one case in a child process and reads back its rows.
+std::map<QString, double> run_child(const QString& self, const QString& shape, qsizetype size) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(self, {shape, QString::number(size)});
+    p.waitForFinished(-1);
+    std::map<QString, double> rows;
+    const QByteArray out = p.readAllStandardOutput();
+    std::printf("== %s, %.0f MB\n%s", qPrintable(shape), size / 1e6, out.constData());
+    for (const QByteArray& line : out.split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        const qsizetype numbers = l.indexOf(QRegularExpression(QStringLiteral("\\s-?[0-9]")), 28);
+        if (numbers < 0) {
+            continue;
+        }
+        rows[l.left(28).trimmed()] = l.mid(numbers).trimmed().split(u' ').value(0).toDouble();
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    Q_INIT_RESOURCE(kalvane);
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc > 2) {
+        return run_case(QByteArray(argv[1]) == "long", QByteArray(argv[2]).toLongLong());
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    for (const qsizetype size : {qsizetype(5'000'000), qsizetype(50'000'000)}) {
+        const auto lines = run_child(self, QStringLiteral("lines"), size);
+        const auto one = run_child(self, QStringLiteral("long"), size);
+        std::printf("== ratio one long line / ordinary lines, %.0f MB\n", size / 1e6);
+        for (const auto& [what, ms] : lines) {
+            const auto other = one.find(what);
+            if (other != one.end() && ms > 0) {
+                std::printf("%-28s %8.2fx\n", qPrintable(what), other->second / ms);
+            }
+        }
+    }
+    return 0;
+}
