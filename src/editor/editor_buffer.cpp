@@ -22,10 +22,7 @@
 #include "editor/text_search.h"
 
 namespace kalvane {
-namespace {
 
-// Every line-break form becomes the one "\n" that stands for a paragraph end, so that what is
-// written has the length the document stores (the caret after SelText depends on it).
 QString normalized_breaks(const QString& text) {
     if (!text.contains(u'\r')) {
         return text;
@@ -35,6 +32,8 @@ QString normalized_breaks(const QString& text) {
     out.replace(u'\r', u'\n');
     return out;
 }
+
+namespace {
 
 std::uint32_t to_bgr(const QColor& c) {
     return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
@@ -482,6 +481,10 @@ QString EditorBuffer::Text() const {
 
 const QString& EditorBuffer::plain_text() const {
     return mirror_->text();
+}
+
+QStringView EditorBuffer::plain_prefix(qsizetype end) const {
+    return mirror_->prefix(end);
 }
 
 void EditorBuffer::setText(const QString& text) {

@@ -24,6 +24,10 @@ namespace kalvane {
 class PlainTextMirror;
 class EditorWidget;
 
+// Every line-break form (CR LF, CR, LF) as the one "\n" that stands for a paragraph end, so that
+// what is written has the length the document stores (the caret after SelText depends on it).
+QString normalized_breaks(const QString& text);
+
 // Find options, summed.
 enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
 
@@ -44,6 +48,9 @@ class EditorBuffer : public QObject {
     QString Text() const;
     // The same characters without a copy; valid until the next change.
     const QString& plain_text() const;
+    // The characters before end, without the cost of closing the mirror's gap (see
+    // PlainTextMirror::prefix).
+    QStringView plain_prefix(qsizetype end) const;
     void setText(const QString& text);
     int length() const;
 

@@ -225,6 +225,18 @@ bool PlainTextMirror::prepare_gap(qsizetype caret, qsizetype budget) {
     return gap_at_ != caret;
 }
 
+QStringView PlainTextMirror::prefix(qsizetype end) {
+    end = std::clamp<qsizetype>(end, 0, size());
+    if (gap_ == 0 || gap_at_ >= end) {
+        return QStringView(text_).first(end);
+    }
+    if (!text_.isDetached() || (keys_valid_ && !keys_.isDetached())) {
+        return QStringView(text()).first(end);
+    }
+    open_gap(end, 0);
+    return QStringView(text_).first(end);
+}
+
 void PlainTextMirror::close_gap() const {
     if (gap_ == 0) {
         return;

@@ -38,6 +38,9 @@ class PlainTextMirror {
     // The same as a view: into the buffer where the range lies on one side of the gap, else
     // into scratch. Valid until the next change or whole-text read.
     QStringView view(qsizetype from, qsizetype n, QString& scratch) const;
+    // The characters in [0, end) as one view without closing the gap: the gap moves behind end,
+    // a short move when end lies near it. Valid until the next change or whole-text read.
+    QStringView prefix(qsizetype end);
 
     // Takes in a change that the document reported through contentsChange. The reported
     // lengths may count the document's final paragraph end, which the mirror does not hold.

@@ -609,17 +609,20 @@ int LineStates::update(QStringView text, int from, int removed, int added, qsize
     return end;
 }
 
-void LineStates::resume(QStringView text, qsizetype budget) {
-    if (pending_) {
-        pending_ = false;
-        scan_from(text, frontier_, frontier_state_, until_, budget);
+int LineStates::resume(QStringView text, qsizetype budget) {
+    if (!pending_) {
+        return -1;
     }
+    pending_ = false;
+    return scan_from(text, frontier_, frontier_state_, until_, budget);
 }
 
-void LineStates::ensure(QStringView text, int offset) {
+int LineStates::ensure(QStringView text, int offset) {
+    int end = -1;
     while (pending_ && frontier_ <= offset) {
-        resume(text, std::max<qsizetype>(offset - frontier_ + 1, 4096));
+        end = std::max(end, resume(text, std::max<qsizetype>(offset - frontier_ + 1, 4096)));
     }
+    return end;
 }
 
 int LineStates::scan_from(QStringView text, qsizetype start, State state, qsizetype stop_from,

@@ -89,9 +89,10 @@ class LineStates {
     // A scan paused: the line starts from frontier() on may still hold their old states.
     bool pending() const { return pending_; }
     int frontier() const { return pending_ ? int(frontier_) : -1; }
-    void resume(QStringView text, qsizetype budget = -1);
+    // Both return the end of the rescanned stretch, -1 when nothing was pending.
+    int resume(QStringView text, qsizetype budget = -1);
     // Scans on until every line start up to offset holds its true state.
-    void ensure(QStringView text, int offset);
+    int ensure(QStringView text, int offset);
 
     // The state at the line start at offset (an offset inside a line gives that of the last
     // line start at or before it).

@@ -70,8 +70,26 @@ void SourceColoring::set_enabled(bool on) {
     buffer_.widget()->viewport()->update();
 }
 
+template <class Scan>
+void SourceColoring::scan_window(qsizetype reach, const Scan& scan) {
+    const qsizetype size = buffer_.length();
+    const html::LineStates before = states_;
+    for (const qsizetype slack : {qsizetype(1) << 16, kScanSlice + (qsizetype(1) << 16)}) {
+        const qsizetype end = reach + slack;
+        if (end >= size) {
+            break;
+        }
+        if (scan(buffer_.plain_prefix(end)) < end) {
+            return;
+        }
+        states_ = before;
+    }
+    scan(buffer_.plain_prefix(size));
+}
+
 void SourceColoring::catch_up() {
-    states_.resume(buffer_.plain_text(), kScanSlice);
+    scan_window(std::max(states_.frontier(), 0) + kScanSlice,
+                [this](QStringView text) { return states_.resume(text, kScanSlice); });
     if (states_.pending()) {
         idle_.start();
     }
@@ -100,13 +118,18 @@ void SourceColoring::on_spliced(int from, int removed, int added) {
     if (!on_) {
         return;
     }
-    const QString& text = buffer_.plain_text();
-    const int end = states_.update(text, from, removed, added, kScanSlice);
+    int end = 0;
+    scan_window(qsizetype(from) + added, [&](QStringView t) {
+        end = states_.update(t, from, removed, added, kScanSlice);
+        return end;
+    });
     if (states_.pending()) {
         idle_.start();
     }
     // Lines below the edited one changed state (a comment opened or closed): they are to be
     // drawn again, which the edit alone would not do.
+    const QStringView text =
+        buffer_.plain_prefix(std::max<qsizetype>(end, qsizetype(from) + added) + 1);
     const qsizetype line_end = text.indexOf(u'\n', std::min<qsizetype>(from + added, text.size()));
     if (line_end < 0 || end > line_end + 1) {
         buffer_.widget()->viewport()->update();
@@ -115,10 +138,11 @@ void SourceColoring::on_spliced(int from, int removed, int added) {
 
 void SourceColoring::colour(QTextBlock first, QTextBlock last) {
     QTextDocument* doc = buffer_.document();
-    const QString& text = buffer_.plain_text();
+    const int shown_end = last.isValid() ? last.position() + last.length() : 0;
     if (on_ && last.isValid()) {
-        states_.ensure(text, last.position() + last.length());
+        scan_window(shown_end, [&](QStringView t) { return states_.ensure(t, shown_end); });
     }
+    const QStringView text = buffer_.plain_prefix(shown_end);
     int dirty_from = -1;
     int dirty_to = -1;
     for (QTextBlock b = first; b.isValid(); b = b.next()) {

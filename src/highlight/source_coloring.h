@@ -52,6 +52,13 @@ class SourceColoring : public QObject {
     void colour(QTextBlock first, QTextBlock last);
     void pick_palette();
     void catch_up();
+    // Runs scan over the text up to a little past reach (a short window first, a longer one,
+    // then the whole text): the editor's text keeps its gap at the caret, so a window costs
+    // what it holds, not the page. A scan that got to the window's end before the text's may
+    // have taken that end for the text's, so it is run again, from the states as they were,
+    // over the next window. scan returns the end of what it rescanned (-1: nothing).
+    template <class Scan>
+    void scan_window(qsizetype reach, const Scan& scan);
 
     EditorBuffer& buffer_;
     html::LineStates states_;

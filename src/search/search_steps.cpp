@@ -11,17 +11,6 @@
 namespace kalvane {
 namespace {
 
-// As the buffer writes them: every line-break form is the one "\n" the document stores.
-QString one_char_breaks(const QString& text) {
-    if (!text.contains(u'\r')) {
-        return text;
-    }
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(u'\r', u'\n');
-    return out;
-}
-
 // The format that text put at pos takes: that of the character before it; a line break's is
 // that of the paragraph it opens. At offset 0 there is none, and the character after stands in.
 QTextCharFormat format_before(QTextDocument& doc, int pos) {
@@ -80,7 +69,7 @@ int find_step(EditorBuffer& b, const QString& text, int start, const SearchRange
 }
 
 bool selection_matches(const EditorBuffer& b, const QString& text, int options) {
-    const QString needle = one_char_breaks(text);
+    const QString needle = normalized_breaks(text);
     const int start = b.SelStart();
     const int length = b.SelLength();
     if (needle.isEmpty() || length != needle.size()) {
@@ -91,7 +80,7 @@ bool selection_matches(const EditorBuffer& b, const QString& text, int options) 
 }
 
 void replace_selection(EditorBuffer& b, const QString& text) {
-    const QString insert = one_char_breaks(text);
+    const QString insert = normalized_breaks(text);
     QTextDocument& doc = *b.document();
     b.apply_edit([&](QTextCursor& c) {
         const QTextCharFormat format = format_before(doc, c.selectionStart());
@@ -150,10 +139,10 @@ std::vector<int> replace_all_matches(QStringView text, QByteArrayView keys, QStr
 ReplaceAll::ReplaceAll(EditorBuffer& b, const QString& search, const QString& replacement,
                        int options, int from, int to)
     : b_(b),
-      replacement_(one_char_breaks(replacement)),
+      replacement_(normalized_breaks(replacement)),
       replacement_read_(PlainTextMirror::as_inserted(replacement_)),
       original_(b.Text()) {
-    const QString needle = one_char_breaks(search);
+    const QString needle = normalized_breaks(search);
     length_ = int(needle.size());
     breaks_in_search_ = needle.contains(u'\n');
     matches_ = replace_all_matches(original_, b.text_keys(), needle, replacement_, from, to,

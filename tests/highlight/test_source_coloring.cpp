@@ -146,6 +146,44 @@ class SourceColoringTest : public QObject {
         QVERIFY(c.datachanged);
     }
 
+    // The states are rescanned over windows of the text around an edit: on a page much longer
+    // than a window they must still end up as one pass over the whole text gives them.
+    void edits_on_a_long_page_keep_the_states_of_a_full_pass_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("comment opened at the top") << "<!--";
+        QTest::newRow("tag left open at the top") << "<p class=\"";
+        QTest::newRow("plain text") << "abc";
+    }
+    void edits_on_a_long_page_keep_the_states_of_a_full_pass() {
+        QFETCH(QString, typed);
+        QWidget window;
+        EditorBuffer e(&window, 96);
+        SourceColoring coloring(e, true);
+        QString page;
+        for (int i = 0; i < 60000; ++i) {
+            page += QStringLiteral("<p class=\"x\">line %1 &amp; more</p>\n").arg(i);
+        }
+        e.setText(page);
+        // A few edits far apart move the editor's gap around before the one under test.
+        for (const int at : {int(page.size()) - 10, int(page.size()) / 2, 5}) {
+            e.setSelStart(at);
+            e.setSelText(QStringLiteral("z"));
+        }
+        e.setSelStart(0);
+        e.setSelText(typed);
+        // What idle time would finish.
+        while (coloring.states().pending()) {
+            QCoreApplication::processEvents();
+        }
+        html::LineStates full;
+        full.reset(e.Text());
+        QCOMPARE(coloring.states().runs().size(), full.runs().size());
+        for (std::size_t i = 0; i < full.runs().size(); ++i) {
+            QCOMPARE(coloring.states().runs()[i].offset, full.runs()[i].offset);
+            QCOMPARE(coloring.states().runs()[i].state, full.runs()[i].state);
+        }
+    }
+
     void follows_the_palette() {
         MainFixture f;
         f.write("page.htm", kPage);
