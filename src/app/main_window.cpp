@@ -41,9 +41,9 @@
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
-#include "tools/site_tools.h"
 #include "tools/page_check_host.h"
 #include "tools/page_check_window.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 
@@ -761,106 +761,6 @@ void Main::shut_down() {
     write_preferences(store_, prefs);
     saver_->stop();
     editing_->clear_undo();
-}
-
-// --- site tools -------------------------------------------------------------
-
-void Main::check_browser_item(int slot, bool checked) {
-    if (QAction* a = action(QStringLiteral("Sel_browser(%1)").arg(slot))) {
-        a->setChecked(checked);
-    }
-}
-
-void Main::palettes_away_for_outside_program() {
-    hide_the_toolbars();
-    restore_me = true;
-}
-
-void Main::file_renamed(const QString& from, const QString& to, Child* document) {
-    const QString old_name = document ? document->filename : from;
-    if (document) {
-        document->filename = to;
-        document->setWindowTitle(document->filename + (document->datachanged
-                                                           ? QStringLiteral(" (Changed)")
-                                                           : QString()));
-        document->oldchanged = document->datachanged;
-    }
-    bool changed = false;
-    for (QString& entry : prefs.recent_files) {
-        if (!entry.isEmpty() &&
-            (entry == from || entry == old_name || fs_.canonical(entry) == fs_.canonical(from))) {
-            entry = to;
-            changed = true;
-        }
-    }
-    if (changed) {
-        update_recent_menu();
-    }
-}
-
-void Main::end_session() {
-    if (ending_session_) {
-        return;
-    }
-    ending_session_ = true;
-    if (!busy()) {
-        finish_session();
-        return;
-    }
-    // The operation ends at its next step and leaves its document as it was.
-    progress().request_cancel();
-    auto* wait = new QTimer(this);
-    connect(wait, &QTimer::timeout, this, [this, wait] {
-        if (!busy()) {
-            wait->stop();
-            finish_session();
-        }
-    });
-    wait->start(10);
-}
-
-void Main::finish_session() {
-    recovery_->write_all_now();
-    recovery_->freeze();
-    capture_geometry();
-    write_preferences(store_, prefs);
-    if (!preview_file.isEmpty()) {
-        fs_.remove(preview_file);
-        preview_file.clear();
-    }
-    QCoreApplication::exit(0);
-}
-
-}  // namespace kalvane
-
-// --- find and replace -------------------------------------------------------
-
-namespace kalvane {
-
-Search& Main::search() {
-    if (!search_) {
-        search_ = std::make_unique<Search>(*this);
-    }
-    return *search_;
-}
-
-void Main::do_find(bool replace) {
-    if (files_open_ > 0 && current_form_) {
-        search().do_find(replace);
-    }
-}
-
-void Main::set_suppress_changes(bool on) {
-    if (current_form_) {
-        current_form_->suppress_changes = on;
-    }
-}
-
-void Main::mark_changed() {
-    if (current_form_) {
-        current_form_->datachanged = true;
-        do_status(false);
-    }
 }
 
 }  // namespace kalvane
