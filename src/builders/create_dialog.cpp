@@ -3,11 +3,9 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "builders/builder_host.h"
 #include "builders/builders.h"
@@ -96,15 +94,7 @@ Create_Dialog::Create_Dialog(BuilderHost& host, Builders& builders, QWidget* par
     QPushButton* set_defaults = named_button(this, "SetDef", QStringLiteral("Set Defaults"));
     QPushButton* help = named_button(this, "Help", QStringLiteral("Help"));
     QPushButton* cancel = named_button(this, "Cancel", QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ok, set_defaults, help, cancel})
-        buttons->addWidget(b);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(values);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lay_out(values, {ok, set_defaults, help, cancel});
 
     chain_tab_order({title_,      graphic_,     browse,      colours_[0], colours_[1], colours_[2],
                      colours_[3], colours_[4],  samples_[0], samples_[1], samples_[2], samples_[3],

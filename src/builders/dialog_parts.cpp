@@ -1,9 +1,11 @@
 #include "builders/dialog_parts.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kalvane {
 
@@ -45,6 +47,18 @@ BuilderDialog::BuilderDialog(QWidget* parent, const char* name, const QString& c
     setWindowTitle(caption);
     setAccessibleName(caption);
     setProperty("HelpContextID", help_topic);
+}
+
+void BuilderDialog::lay_out(QWidget* values, std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    if (buttons.size() > 0)
+        (*buttons.begin())->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(values);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void BuilderDialog::reject() {

@@ -31,6 +31,9 @@ class BuilderDialog : public QDialog {
   protected:
     virtual void on_cancel() = 0;
     void close_by_program();
+    // Lays the dialog out as values above a row of buttons, the first of them the default, and
+    // keeps it at that size.
+    void lay_out(QWidget* values, std::initializer_list<QPushButton*> buttons);
     void closeEvent(QCloseEvent* e) override;
 
   private:

@@ -4,11 +4,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "builders/builder_host.h"
 #include "builders/markup.h"
@@ -66,15 +64,7 @@ Form_dialog::Form_dialog(BuilderHost& host, QWidget* parent)
     QPushButton* ok = named_button(this, "OK", QStringLiteral("OK"));
     QPushButton* help = named_button(this, "Help", QStringLiteral("Help"));
     QPushButton* cancel = named_button(this, "Cancel", QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ok, help, cancel})
-        buttons->addWidget(b);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(values);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lay_out(values, {ok, help, cancel});
     chain_tab_order({type_, size_, maxlen_, name_, defval_, options_, ok, help, cancel});
 
     connect(ok, &QPushButton::clicked, this, &Form_dialog::on_ok);

@@ -3,11 +3,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "builders/builder_host.h"
 #include "builders/markup.h"
@@ -59,15 +57,7 @@ Table_Dialog::Table_Dialog(BuilderHost& host, QWidget* parent)
     QPushButton* ok = named_button(this, "OK", QStringLiteral("OK"));
     QPushButton* help = named_button(this, "Help", QStringLiteral("Help"));
     QPushButton* cancel = named_button(this, "Cancel", QStringLiteral("Cancel"));
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ok, help, cancel})
-        buttons->addWidget(b);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(values);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lay_out(values, {ok, help, cancel});
     chain_tab_order({border_, rows_, columns_, caption_, width_, align_, ok, help, cancel});
 
     connect(ok, &QPushButton::clicked, this, &Table_Dialog::on_ok);

@@ -86,6 +86,30 @@ bool replace_range(EditorBuffer& ed, int from, int to, const QString& text) {
     return !same;
 }
 
+// The frame of the conversions that work in place: one at a time, the document held by a
+// Session with its undo snapshot taken, then body(editor, session), which returns whether it
+// changed the characters; a document so changed is marked changed, and the focus goes back to
+// the page.
+template <class Body>
+void run_in_place(ConvertHost& host, Child& c, const Body& body) {
+    Progress& progress = host.long_operation();
+    if (host.files_open() < 1 || progress.busy()) {
+        return;
+    }
+    Progress::Busy busy(progress);
+    QPointer<Child> doc(&c);
+    bool changed = false;
+    {
+        Session session(host, c);
+        host.undo_push();
+        changed = body(c.editor(), session);
+    }
+    if (doc && changed) {
+        host.document_changed(*doc);
+    }
+    host.test_refocus();
+}
+
 std::optional<DroppedContent> content_of(QByteArray bytes) {
     // Text with NUL characters in it is still text; the NULs go.
     std::optional<DroppedContent> content = read_dropped_file(bytes);
@@ -157,74 +181,43 @@ void Converter::convert(int kind, Child& c) {
 }
 
 void Converter::tabs_to_table(Child& c) {
-    Progress& progress = host_.long_operation();
-    if (progress.busy()) {
-        return;
-    }
-    Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
-    bool changed = false;
-    {
-        Session session(host_, c);
-        host_.undo_push();
-        EditorBuffer& ed = c.editor();
+    run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
+        Progress& progress = host_.long_operation();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting Tabbed List to HTML Table"));
         ProgressPacer pacer(progress, c);
         const std::optional<TableText> result = tabs_to_table_text(ed, b, e, pacer);
-        if (result && !result->table.isEmpty() && session.alive()) {
-            changed = replace_range(ed, b, e, result->table);
-            reset_formatting(ed);
-            host_.set_table_columns_preset(result->columns);
+        if (!result || result->table.isEmpty() || !session.alive()) {
+            return false;
         }
-    }
-    if (doc && changed) {
-        host_.document_changed(*doc);
-    }
-    host_.test_refocus();
+        const bool changed = replace_range(ed, b, e, result->table);
+        reset_formatting(ed);
+        host_.set_table_columns_preset(result->columns);
+        return changed;
+    });
 }
 
 void Converter::table_to_tabs(Child& c) {
-    Progress& progress = host_.long_operation();
-    if (progress.busy()) {
-        return;
-    }
-    Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
-    bool changed = false;
-    {
-        Session session(host_, c);
-        host_.undo_push();
-        EditorBuffer& ed = c.editor();
+    run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
+        Progress& progress = host_.long_operation();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting HTML Table to Tabbed List"));
         ProgressPacer pacer(progress, c);
         const std::optional<QString> result = table_to_tabs_text(ed.Text(), b, e, pacer);
-        if (result && !result->isEmpty() && session.alive()) {
-            changed = replace_range(ed, b, e, *result);
-            reset_formatting(ed);
+        if (!result || result->isEmpty() || !session.alive()) {
+            return false;
         }
-    }
-    if (doc && changed) {
-        host_.document_changed(*doc);
-    }
-    host_.test_refocus();
+        const bool changed = replace_range(ed, b, e, *result);
+        reset_formatting(ed);
+        return changed;
+    });
 }
 
 void Converter::text_to_html(Child& c) {
-    Progress& progress = host_.long_operation();
-    if (host_.files_open() < 1 || progress.busy()) {
-        return;
-    }
-    Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
-    bool changed = false;
-    {
-        host_.undo_push();
-        Session session(host_, c);
-        EditorBuffer& ed = c.editor();
+    run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
+        Progress& progress = host_.long_operation();
         int a = ed.SelStart();
         int e = a + ed.SelLength();
         if (ed.SelLength() < 1) {
@@ -234,50 +227,39 @@ void Converter::text_to_html(Child& c) {
         progress.pbar_setup(a, e, QStringLiteral("Converting Formatted Text to HTML Text"));
         ProgressPacer pacer(progress, c);
         const std::optional<QString> result = text_to_html_text(ed, a, e, pacer);
-        if (result && !result->isEmpty() && session.alive()) {
-            changed = replace_range(ed, a, e, *result);
-            reset_formatting(ed);
+        if (!result || result->isEmpty() || !session.alive()) {
+            return false;
         }
-    }
-    if (doc && changed) {
-        host_.document_changed(*doc);
-    }
-    host_.test_refocus();
+        const bool changed = replace_range(ed, a, e, *result);
+        reset_formatting(ed);
+        return changed;
+    });
 }
 
 void Converter::outline_to_html(Child& c) {
-    Progress& progress = host_.long_operation();
-    if (host_.files_open() <= 0 || progress.busy()) {
-        return;
-    }
-    Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
-    bool changed = false;
-    {
-        Session session(host_, c);
-        host_.undo_push();
-        EditorBuffer& ed = c.editor();
+    run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
+        Progress& progress = host_.long_operation();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting Outline to HTML Outline"));
-        if (b < e) {
-            ProgressPacer pacer(progress, c);
-            const std::optional<QString> result = outline_to_html_text(ed, b, e, pacer);
-            if (session.alive()) {
-                // Also when cancelled: the selection is as it was.
-                ed.setSelStart(b);
-                ed.setSelLength(e - b);
-                if (result) {
-                    changed = replace_range(ed, b, e, *result);
-                    reset_formatting(ed);
-                }
-            }
+        if (b >= e) {
+            return false;
         }
-    }
-    if (doc && changed) {
-        host_.document_changed(*doc);
-    }
-    host_.test_refocus();
+        ProgressPacer pacer(progress, c);
+        const std::optional<QString> result = outline_to_html_text(ed, b, e, pacer);
+        if (!session.alive()) {
+            return false;
+        }
+        // Also when cancelled: the selection is as it was.
+        ed.setSelStart(b);
+        ed.setSelLength(e - b);
+        if (!result) {
+            return false;
+        }
+        const bool changed = replace_range(ed, b, e, *result);
+        reset_formatting(ed);
+        return changed;
+    });
 }
 
 void Converter::reset_formatting(EditorBuffer& ed) {
