@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 
 namespace kalvane {
 
@@ -85,6 +84,65 @@ FileSystem::ReadError read_error_of(int error) {
         default:
             return FileSystem::ReadError::Failed;
     }
+}
+
+// refuse_above >= 0: a larger file is refused before anything is read; read_at_most >= 0: only
+// that many bytes from the start are read.
+FileSystem::ReadResult read_regular_file(const QString& path, qint64 refuse_above,
+                                         qint64 read_at_most) {
+    using ReadError = FileSystem::ReadError;
+    FileSystem::ReadResult r;
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO without a writer cannot hold the open; no controlling
+    // terminal from a tty.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        r.error = read_error_of(errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = ReadError::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        r.error = ReadError::Folder;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.error = ReadError::NotRegular;
+    } else {
+        r.size = st.st_size;
+        if (refuse_above >= 0 && r.size > refuse_above) {
+            r.error = ReadError::TooLarge;
+        }
+    }
+    if (r.error == ReadError::None) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const qint64 want = read_at_most >= 0 ? std::min<qint64>(read_at_most, r.size) : r.size;
+        r.bytes.reserve(qsizetype(want));
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            qint64 ask = chunk.size();
+            if (read_at_most >= 0) {
+                ask = std::min<qint64>(ask, read_at_most - r.bytes.size());
+                if (ask <= 0) {
+                    break;
+                }
+            }
+            const ssize_t got = ::read(fd, chunk.data(), size_t(ask));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                r.error = read_error_of(errno);
+                r.bytes.clear();
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            r.bytes.append(chunk.constData(), got);
+        }
+    }
+    ::close(fd);
+    return r;
 }
 
 bool write_all(int fd, const QByteArray& data) {
@@ -282,36 +340,11 @@ std::optional<QByteArray> LocalFileSystem::read_file(const QString& path) {
 }
 
 std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max_bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO returns at once; the type is judged on what was
-    // opened, so nothing can swap the file in between.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    ReadResult r = read_regular_file(path, -1, std::max<qint64>(max_bytes, 0));
+    if (r.error != ReadError::None) {
         return std::nullopt;
     }
-    QByteArray data;
-    const qint64 want = std::min<qint64>(max_bytes, st.st_size);
-    data.resize(qsizetype(std::max<qint64>(want, 0)));
-    qint64 got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(qsizetype(got));
-    return data;
+    return std::move(r.bytes);
 }
 
 bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
@@ -393,50 +426,7 @@ bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& da
 }
 
 FileSystem::ReadResult LocalFileSystem::read_regular(const QString& path, qint64 max_bytes) {
-    ReadResult r;
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so that a FIFO without a writer cannot hold the open; no controlling
-    // terminal from a tty.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        r.error = read_error_of(errno);
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        r.error = ReadError::Failed;
-    } else if (S_ISDIR(st.st_mode)) {
-        r.error = ReadError::Folder;
-    } else if (!S_ISREG(st.st_mode)) {
-        r.error = ReadError::NotRegular;
-    } else {
-        r.size = st.st_size;
-        if (max_bytes >= 0 && r.size > max_bytes) {
-            r.error = ReadError::TooLarge;
-        }
-    }
-    if (r.error == ReadError::None) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        r.bytes.reserve(r.size);
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                r.error = read_error_of(errno);
-                r.bytes.clear();
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            r.bytes.append(chunk.constData(), got);
-        }
-    }
-    ::close(fd);
-    return r;
+    return read_regular_file(path, max_bytes, -1);
 }
 
 FileSystem::FileStamp LocalFileSystem::stamp(const QString& path) {
