@@ -49,8 +49,4 @@ void Main::undo_push_snapshot(const QString& text, int sel_start, int sel_length
     update_undo_controls();
 }
 
-void Main::float_above(QWidget* w, bool keep_focus) {
-    palettes_->float_a_toolbar(w, keep_focus);
-}
-
 }  // namespace kalvane

@@ -123,12 +123,10 @@ class Main : public QMainWindow,
 
     // Conversions, RTF import and the Post Office (ConvertHost).
     Converter& convert() { return *convert_; }
-    Progress& long_operation() override { return *progress_; }
     FontChoice default_font() const override { return prefs.def_font; }
     void document_changed(Child& c) override;
     void undo_push_snapshot(const QString& text, int sel_start, int sel_length) override;
     void set_table_columns_preset(int w) override { table_columns_preset_ = w; }
-    void float_above(QWidget* w, bool keep_focus) override;
 
     Files& files() { return *files_; }
     TagEngine& tags() { return *tags_; }

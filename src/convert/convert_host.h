@@ -35,7 +35,7 @@ class ConvertHost {
     // current_form; nullptr while no document is open.
     virtual Child* active_document() = 0;
     // The progress window of the long operations.
-    virtual Progress& long_operation() = 0;
+    virtual Progress& progress_window() = 0;
     // def_font, the font a converted document shows its source in.
     virtual FontChoice default_font() const = 0;
     // A conversion replaced text of c: it is changed now, and its caption says so.
@@ -50,7 +50,7 @@ class ConvertHost {
     virtual void hide_palettes() = 0;
     virtual void float_palettes() = 0;
     // Shows w above all windows; without keep_focus the document gets the focus back.
-    virtual void float_above(QWidget* w, bool keep_focus) = 0;
+    virtual void float_a_toolbar(QWidget* w, bool keep_focus) = 0;
 };
 
 }  // namespace kalvane

@@ -25,7 +25,7 @@ namespace {
 // conversion ends.
 class Session {
   public:
-    Session(ConvertHost& host, Child& c) : progress_(host.long_operation()), doc_(&c) {
+    Session(ConvertHost& host, Child& c) : progress_(host.progress_window()), doc_(&c) {
         c.suppress_changes = true;
         c.editor().setVisible(false);
     }
@@ -92,7 +92,7 @@ bool replace_range(EditorBuffer& ed, int from, int to, const QString& text) {
 // the page.
 template <class Body>
 void run_in_place(ConvertHost& host, Child& c, const Body& body) {
-    Progress& progress = host.long_operation();
+    Progress& progress = host.progress_window();
     if (host.files_open() < 1 || progress.busy()) {
         return;
     }
@@ -182,7 +182,7 @@ void Converter::convert(int kind, Child& c) {
 
 void Converter::tabs_to_table(Child& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
-        Progress& progress = host_.long_operation();
+        Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting Tabbed List to HTML Table"));
@@ -200,7 +200,7 @@ void Converter::tabs_to_table(Child& c) {
 
 void Converter::table_to_tabs(Child& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
-        Progress& progress = host_.long_operation();
+        Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting HTML Table to Tabbed List"));
@@ -217,7 +217,7 @@ void Converter::table_to_tabs(Child& c) {
 
 void Converter::text_to_html(Child& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
-        Progress& progress = host_.long_operation();
+        Progress& progress = host_.progress_window();
         int a = ed.SelStart();
         int e = a + ed.SelLength();
         if (ed.SelLength() < 1) {
@@ -238,7 +238,7 @@ void Converter::text_to_html(Child& c) {
 
 void Converter::outline_to_html(Child& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
-        Progress& progress = host_.long_operation();
+        Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting Outline to HTML Outline"));
@@ -292,7 +292,7 @@ void Converter::reset_formatting(EditorBuffer& ed) {
 }
 
 void Converter::import_rtf(const QString& title, int kind) {
-    if (host_.files_open() <= 0 || host_.long_operation().busy()) {
+    if (host_.files_open() <= 0 || host_.progress_window().busy()) {
         return;
     }
     const QString path = host_.locate_file(
@@ -335,7 +335,7 @@ void Converter::import_rtf(const QString& title, int kind) {
 
 void Converter::import_converted(Child& c, const QTextDocument& content,
                                  const std::function<void(QTextCursor&)>& insert, int kind) {
-    Progress& progress = host_.long_operation();
+    Progress& progress = host_.progress_window();
     const int length = content.characterCount() - 1;
     if (length <= 0 || progress.busy() || kind < kToTable || kind > kToOutline) {
         // Nothing to read ahead of the editor: insert, then convert what the selection holds.
@@ -406,7 +406,7 @@ void Converter::import_converted(Child& c, const QTextDocument& content,
 
 void Converter::Drop_Convert(int index) {
     if (!post_office_ || post_office_->drop_box().Text().isEmpty() ||
-        host_.long_operation().busy()) {
+        host_.progress_window().busy()) {
         return;
     }
     if (host_.files_open() == 0) {

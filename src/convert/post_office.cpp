@@ -174,7 +174,7 @@ void DragDrop_Dialog::drop_process(int index) {
     show_picture(1);
     DocDrop->widget()->setReadOnly(false);
     DocDrop->widget()->setAcceptDrops(true);
-    host_.float_above(this, true);
+    host_.float_a_toolbar(this, true);
 }
 
 void DragDrop_Dialog::files_dropped(const QStringList& paths) {
