@@ -385,9 +385,7 @@ void Builders::process_rightclick(int button, int, double, double) {
 
 void Builders::editor_right_click(EditorBuffer& editor, int button, int shift, int x, int y) {
     if (button == 2 && editor.SelLength() == 0) {
-        QPlainTextEdit* w = editor.widget();
-        const QPoint at(editor.twips_to_px(x), editor.twips_to_px(y));
-        const int pos = w->cursorForPosition(w->viewport()->mapFrom(w, at)).position();
+        const int pos = editor.offset_at(QPoint(editor.twips_to_px(x), editor.twips_to_px(y)));
         editor.setSelStart(pos);
         editor.setSelLength(0);
     }
@@ -397,7 +395,7 @@ void Builders::editor_right_click(EditorBuffer& editor, int button, int shift, i
 
 void Builders::keyboard_menu(EditorBuffer& editor) {
     QPlainTextEdit* w = editor.widget();
-    const QRect caret = w->cursorRect(editor.cursor());
+    const QRect caret = editor.caret_rect();
     menu_at_ = w->viewport()->mapToGlobal(caret.bottomLeft());
     process_rightclick(2, 0, 0, 0);
     menu_at_.reset();

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "editor/editor_widget.h"
+#include "editor/long_line_view.h"
 #include "editor/one_line_check.h"
 #include "editor/plain_text_mirror.h"
+#include "editor/rich_insert.h"
 #include "editor/text_search.h"
 
 namespace kalvane {
@@ -92,6 +95,22 @@ bool plain_document(const QTextDocument& doc) {
     return true;
 }
 
+// Whether a line that meets [from, to] of text is too long for the widget to lay out.
+bool has_long_line(QStringView text, qsizetype from, qsizetype to) {
+    qsizetype start = from > 0 ? text.lastIndexOf(u'\n', from - 1) + 1 : 0;
+    while (start <= to && start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        if (end - start > LongLineView::kLongLine) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct EditorBuffer::State {
@@ -124,6 +143,18 @@ struct EditorBuffer::State {
     QTextCursor pending;
     bool deferred = false;
 
+    // While the widget shows the display copy: the selection last put, as long as the widget's
+    // cursor stays where it went (shown_at, anchor and position in the copy). It keeps what a
+    // text offset at a cut cannot tell the copy, and the format typing at a caret is to use.
+    QTextCursor shown_put;
+    std::pair<int, int> shown_at{-1, -1};
+    // An edit made a line too long for the widget to lay out.
+    bool long_line_made = false;
+    // The text is being replaced by one the widget can show itself.
+    bool leaving_view = false;
+    // The text being written is known to hold no long line.
+    bool checked_fill = false;
+
     // The run of the last format lookup: reading one character after the other stays
     // within a run or steps to the next one.
     bool run_valid = false;
@@ -151,7 +182,8 @@ struct EditorBuffer::State {
     int geometry_twips[4] = {0, 0, 0, 0};
 
     const FormatRun& run_at(int pos);
-    void note_lines_change(int from, int added);
+    // A change of the shown document (doc, or the display copy).
+    void note_lines_change(const QTextDocument& shown, int from, int added);
     void forget_lines() {
         lines_exact = 0;
         lines_dirty.clear();
@@ -212,7 +244,8 @@ const EditorBuffer::State::FormatRun& EditorBuffer::State::run_at(int pos) {
     return run;
 }
 
-void EditorBuffer::State::note_lines_change(int from, int added) {
+void EditorBuffer::State::note_lines_change(const QTextDocument& shown, int from, int added) {
+    const QTextDocument* doc = &shown;
     const int count = doc->blockCount();
     const int diff = count - block_count;
     block_count = count;
@@ -295,7 +328,11 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
       edit_(new EditorWidget(parent)),
       dpi_(dpi > 0 ? dpi : 96),
       state_(std::make_unique<State>()) {
-    QTextDocument* doc = edit_->document();
+    // The buffer owns the text's document, so that the widget can show another one in its
+    // place (see long_line_view.h).
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    edit_->setDocument(doc);
     // The program keeps its own undo history of whole-text snapshots.
     doc->setUndoRedoEnabled(false);
     state_->widget = edit_;
@@ -342,11 +379,31 @@ QTextDocument* EditorBuffer::document() const {
 void EditorBuffer::on_contents_change(int from, int removed, int added) {
     State& s = *state_;
     s.run_valid = false;
-    s.note_lines_change(from, added);
+    const bool copy_shown = shown() != s.doc && !s.leaving_view;
+    if (!copy_shown) {
+        s.note_lines_change(*s.doc, from, added);
+    }
+    s.shown_at = {-1, -1};
     if (s.formatting_only && removed == added && length() == s.doc->characterCount() - 1) {
+        if (copy_shown) {
+            view_->text_changed(from, removed, added);
+        }
         return;
     }
-    if (mirror_->update(from, removed, added)) {
+    const bool spliced = mirror_->update(from, removed, added);
+    if (copy_shown) {
+        view_->text_changed(from, removed, added);
+    } else if (spliced && !s.long_line_made && !s.checked_fill) {
+        const PlainTextMirror::Splice& splice = mirror_->last_splice();
+        for (QTextBlock b = s.doc->findBlock(splice.from);
+             b.isValid() && b.position() <= splice.from + splice.added; b = b.next()) {
+            if (b.length() > LongLineView::kLongLine) {
+                s.long_line_made = true;
+                break;
+            }
+        }
+    }
+    if (spliced) {
         s.text_dirty = true;
         const PlainTextMirror::Splice& splice = mirror_->last_splice();
         emit TextSpliced(splice.from, splice.removed, splice.added);
@@ -360,6 +417,10 @@ void EditorBuffer::on_contents_changed() {
     }
     // Typing, deleting or dropping in the widget.
     s.text_dirty = false;
+    if (s.long_line_made) {
+        // Not while the document is still telling of its change.
+        QTimer::singleShot(0, this, &EditorBuffer::check_long_lines);
+    }
     emit Change();
     const QTextCursor c = current();
     s.last_selection = {c.anchor(), c.position()};
@@ -378,7 +439,7 @@ void EditorBuffer::on_widget_cursor_moved() {
     if (s.text_dirty) {
         return;  // a content change is under way; its end raises SelChange with Change
     }
-    const QTextCursor c = edit_->textCursor();
+    const QTextCursor c = current();
     const std::pair<int, int> now{c.anchor(), c.position()};
     if (now != s.last_selection) {
         s.last_selection = now;
@@ -392,7 +453,7 @@ void EditorBuffer::on_widget_shown() {
         return;
     }
     ++s.depth;
-    edit_->setTextCursor(s.pending);
+    show_cursor(s.pending);
     --s.depth;
     s.deferred = false;
     s.pending = QTextCursor();
@@ -400,6 +461,7 @@ void EditorBuffer::on_widget_shown() {
 
 void EditorBuffer::finish_operation(bool force_change) {
     State& s = *state_;
+    check_long_lines();
     const bool changed = s.text_dirty || force_change;
     s.text_dirty = false;
     s.force_change = false;
@@ -429,14 +491,37 @@ void EditorBuffer::do_idle_work() {
 }
 
 QTextCursor EditorBuffer::current() const {
-    return state_->deferred ? state_->pending : edit_->textCursor();
+    const State& s = *state_;
+    if (s.deferred) {
+        return s.pending;
+    }
+    const QTextCursor shown = edit_->textCursor();
+    if (shown.document() == s.doc) {
+        return shown;
+    }
+    if (std::pair{shown.anchor(), shown.position()} == s.shown_at && !s.shown_put.isNull()) {
+        return s.shown_put;
+    }
+    return view_->to_text(shown);
+}
+
+void EditorBuffer::show_cursor(const QTextCursor& cursor) {
+    State& s = *state_;
+    if (shown() == s.doc) {
+        edit_->setTextCursor(cursor);
+        return;
+    }
+    edit_->setTextCursor(view_->to_view(cursor));
+    const QTextCursor now = edit_->textCursor();
+    s.shown_put = cursor;
+    s.shown_at = {now.anchor(), now.position()};
 }
 
 void EditorBuffer::put(const QTextCursor& cursor) {
     State& s = *state_;
     ++s.depth;
     if (edit_->isVisible()) {
-        edit_->setTextCursor(cursor);
+        show_cursor(cursor);
         s.deferred = false;
         s.pending = QTextCursor();
     } else {
@@ -448,6 +533,150 @@ void EditorBuffer::put(const QTextCursor& cursor) {
 
 QTextCursor EditorBuffer::cursor() const {
     return current();
+}
+
+int EditorBuffer::offset_at(QPoint widget_px) const {
+    const QTextCursor at = edit_->cursorForPosition(edit_->viewport()->mapFrom(edit_, widget_px));
+    return shown() == state_->doc ? at.position() : view_->to_text(at.position());
+}
+
+QRect EditorBuffer::caret_rect() const {
+    const QTextCursor c = current();
+    return edit_->cursorRect(shown() == state_->doc ? c : view_->to_view(c));
+}
+
+const LongLineView* EditorBuffer::long_line_view() const {
+    return shown() == state_->doc ? nullptr : view_;
+}
+
+QTextDocument* EditorBuffer::shown() const {
+    return edit_->document();
+}
+
+void EditorBuffer::enter_view(bool build) {
+    State& s = *state_;
+    if (view_ == nullptr) {
+        view_ = new LongLineView(
+            *s.doc,
+            [this](qsizetype from, qsizetype n, QString& scratch) {
+                return mirror_->view(from, n, scratch);
+            },
+            this);
+        connect(view_->document(), &QTextDocument::contentsChange, this,
+                [this](int from, int, int added) {
+                    if (shown() == view_->document()) {
+                        state_->note_lines_change(*view_->document(), from, added);
+                    }
+                });
+        connect(view_, &LongLineView::rebuilt, this, [this] {
+            const QTextCursor c = current();
+            ++state_->depth;
+            show_cursor(c);
+            --state_->depth;
+        });
+    }
+    const QTextCursor keep = current();
+    if (build) {
+        view_->rebuild();
+    } else {
+        view_->clear();
+    }
+    ++s.depth;
+    edit_->setDocument(view_->document());
+    edit_->set_edit_sink(this);
+    // Nothing lays the text's own paragraphs out any more: the widget's layout would lay out a
+    // long line whole on every change.
+    leave_unlaid(*s.doc);
+    --s.depth;
+    s.block_count = view_->document()->blockCount();
+    s.forget_lines();
+    s.shown_at = {-1, -1};
+    s.long_line_made = false;
+    s.run_valid = false;
+    put(keep);
+}
+
+void EditorBuffer::leave_view() {
+    State& s = *state_;
+    const QTextCursor keep = current();
+    ++s.depth;
+    s.doc->setDocumentLayout(new QPlainTextDocumentLayout(s.doc));
+    edit_->set_edit_sink(nullptr);
+    edit_->setDocument(s.doc);
+    view_->clear();
+    --s.depth;
+    s.block_count = s.doc->blockCount();
+    s.forget_lines();
+    s.shown_at = {-1, -1};
+    s.shown_put = QTextCursor();
+    put(keep);
+}
+
+void EditorBuffer::check_long_lines() {
+    State& s = *state_;
+    if (!s.long_line_made || s.depth > 0) {
+        return;
+    }
+    s.long_line_made = false;
+    if (shown() == s.doc) {
+        enter_view(true);
+        edit_->ensureCursorVisible();
+    }
+}
+
+bool EditorBuffer::is_cut(int position) const {
+    return view_ != nullptr && view_->is_cut(position);
+}
+
+void EditorBuffer::replace(const QTextCursor& span, const QString& text) {
+    State& s = *state_;
+    if (shown() == s.doc || span.document() != shown()) {
+        return;
+    }
+    Operation op(*this);
+    // The selection as put keeps the typing format set at a caret.
+    const bool as_put = std::pair{span.anchor(), span.position()} == s.shown_at;
+    put(as_put && !s.shown_put.isNull() ? s.shown_put : view_->to_text(span));
+    apply_edit([&text](QTextCursor& c) {
+        if (c.hasSelection()) {
+            c.removeSelectedText();
+        }
+        if (!text.isEmpty()) {
+            c.insertText(text);
+        }
+    });
+    edit_->ensureCursorVisible();
+}
+
+void EditorBuffer::insert(const QMimeData* data, const QTextCursor& span,
+                          const QTextCursor& moved) {
+    State& s = *state_;
+    if (shown() == s.doc || span.document() != shown()) {
+        return;
+    }
+    Operation op(*this);
+    const QTextCursor at = view_->to_text(span);
+    const QTextCursor gone = moved.isNull() ? QTextCursor() : view_->to_text(moved);
+    put(at);
+    apply_edit([&](QTextCursor& c) {
+        if (!gone.isNull() && gone.hasSelection()) {
+            // The cursor at the drop follows the removal by itself.
+            QTextCursor(gone).removeSelectedText();
+        }
+        const int from = c.selectionStart();
+        const RichInsert* rich = rich_insert();
+        bool inserted = false;
+        if (rich != nullptr) {
+            inserted = rich->insert(data, c, dpi_);
+        } else if (data->hasText()) {
+            c.insertText(data->text());
+            inserted = true;
+        }
+        if (inserted) {
+            remove_nul_characters(c, from, c.position());
+        }
+    });
+    edit_->ensureCursorVisible();
 }
 
 void EditorBuffer::setCursor(const QTextCursor& cursor) {
@@ -506,6 +735,9 @@ void EditorBuffer::setText(const QString& text) {
             std::mismatch(old.rbegin(), old.rbegin() + (shorter - head), plain.rbegin()).first -
             old.rbegin();
         if (head + tail >= shorter / 2 && plain_document(*state_->doc)) {
+            if (shown() == state_->doc && has_long_line(plain, head, plain.size() - tail)) {
+                enter_view(true);
+            }
             QTextCursor c(state_->doc);
             c.setPosition(int(head));
             c.setPosition(int(old.size() - tail), QTextCursor::KeepAnchor);
@@ -518,17 +750,32 @@ void EditorBuffer::setText(const QString& text) {
     state_->line_cache.clear();
     state_->line_cache_chars = 0;
     mirror_->expect_whole(plain);
-    // The document's own setPlainText leaves the layout to follow lazily, and the new text
-    // takes no formatting of its own. The widget's caret stays at 0 (it would otherwise follow
-    // the insertion to the end, laying out all of the text, and back). The widget's
-    // setPlainText would also set the typing format on every character again, a walk over the
-    // whole page that reports every character as changed.
-    edit_->setCurrentCharFormat(QTextCharFormat());
-    QTextCursor caret(state_->doc);
-    caret.setKeepPositionOnInsert(true);
-    edit_->setTextCursor(caret);
-    state_->doc->setPlainText(plain);
-    edit_->setTextCursor(QTextCursor(state_->doc));
+    if (has_long_line(plain, 0, plain.size())) {
+        if (shown() == state_->doc) {
+            enter_view(false);
+        }
+        state_->doc->setPlainText(plain);  // the copy is built from it
+    } else if (shown() != state_->doc) {
+        // The widget takes the text's document back once it holds no long line.
+        state_->leaving_view = true;
+        state_->doc->setPlainText(plain);
+        state_->leaving_view = false;
+        leave_view();
+    } else {
+        // The document's own setPlainText leaves the layout to follow lazily, and the new text
+        // takes no formatting of its own. The widget's caret stays at 0 (it would otherwise
+        // follow the insertion to the end, laying out all of the text, and back). The widget's
+        // setPlainText would also set the typing format on every character again, a walk over
+        // the whole page that reports every character as changed.
+        edit_->setCurrentCharFormat(QTextCharFormat());
+        QTextCursor caret(state_->doc);
+        caret.setKeepPositionOnInsert(true);
+        edit_->setTextCursor(caret);
+        state_->checked_fill = true;
+        state_->doc->setPlainText(plain);
+        state_->checked_fill = false;
+        edit_->setTextCursor(QTextCursor(state_->doc));
+    }
     mirror_->expect_whole(QString());
     if (plain.size() >= kPartialFrom) {
         pin_widest_line();
@@ -545,7 +792,7 @@ void EditorBuffer::pin_widest_line() {
     // So a stand-in paragraph, one glyph too wide for any line, is laid out after the last and
     // joined to it; the layout keeps the number it had, one past the last paragraph, where
     // later edits keep it. The glyph goes again; nobody hears of these edits.
-    QTextDocument* doc = state_->doc;
+    QTextDocument* doc = shown();
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
     if (layout == nullptr) {
         return;
@@ -921,6 +1168,9 @@ void EditorBuffer::apply_font(const FontChoice& font) {
     s.base = font_of(font);
     edit_->setFont(s.base);
     s.doc->setDefaultFont(s.base);
+    if (view_ != nullptr) {
+        view_->document()->setDefaultFont(s.base);
+    }
     forget_line_counts();
 }
 
@@ -949,9 +1199,15 @@ std::optional<int> EditorBuffer::line_from_char_within(int offset, int budget_ms
 
 std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const {
     State& s = *state_;
-    QTextDocument* doc = s.doc;
+    QTextDocument* doc = shown();
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
     offset = std::clamp(offset, 0, length());
+    // Lines are counted in the document shown; the text's offsets are found there through the
+    // copy's cuts.
+    const LongLineView* copy = doc != s.doc ? view_ : nullptr;
+    if (copy != nullptr) {
+        offset = copy->to_view(offset);
+    }
     const QTextBlock block = doc->findBlock(offset);
     if (!block.isValid() || layout == nullptr) {
         return 0;
@@ -980,7 +1236,8 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
             layout->ensureBlockLayout(b);
             return;
         }
-        const QStringView chars = text.view(b.position(), b.length() - 1, scratch);
+        const int at = copy != nullptr ? copy->to_text(b.position()) : b.position();
+        const QStringView chars = text.view(at, b.length() - 1, scratch);
         if (s.one_line.fits(b, chars)) {
             return;
         }

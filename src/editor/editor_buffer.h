@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "editor/editor_widget.h"
 #include "platform/desktop.h"
 
 class QTextCharFormat;
@@ -23,6 +24,7 @@ namespace kalvane {
 
 class PlainTextMirror;
 class EditorWidget;
+class LongLineView;
 
 // Every line-break form (CR LF, CR, LF) as the one "\n" that stands for a paragraph end, so that
 // what is written has the length the document stores (the caret after SelText depends on it).
@@ -33,7 +35,7 @@ enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
 
 enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
 
-class EditorBuffer : public QObject {
+class EditorBuffer : public QObject, private EditSink {
     Q_OBJECT
   public:
     // Creates the editor widget RTB1 as a child of parent; the buffer is a child of parent as
@@ -153,6 +155,13 @@ class EditorBuffer : public QObject {
     QTextDocument* document() const;
     // The selection as a cursor on document() (anchor and position).
     QTextCursor cursor() const;
+    // The character offset under a point of the widget (pixels from its top-left corner), and
+    // the caret's rectangle in the widget's viewport.
+    int offset_at(QPoint widget_px) const;
+    QRect caret_rect() const;
+    // The display copy the widget shows while the page has a very long line; nullptr while
+    // the widget shows document() itself.
+    const LongLineView* long_line_view() const;
     // Makes the cursor's selection the editor's; raises SelChange when it moved.
     void setCursor(const QTextCursor& cursor);
     // Runs edit on a cursor that holds the selection, as one step: afterwards the cursor's
@@ -192,6 +201,8 @@ class EditorBuffer : public QObject {
     // The selection as it stands, whether or not the widget shows it yet.
     QTextCursor current() const;
     void put(const QTextCursor& cursor);
+    // Sets the widget's cursor to the selection cursor (on document()).
+    void show_cursor(const QTextCursor& cursor);
     void merge_char_format(const QTextCharFormat& format);
     // One attribute of the selected characters, through get on each character format; nullopt
     // when they differ.
@@ -206,9 +217,23 @@ class EditorBuffer : public QObject {
     void schedule_idle_work();
     void do_idle_work();
     void apply_font(const FontChoice& font);
+    // The document the widget shows: document() or the display copy.
+    QTextDocument* shown() const;
+    // The widget shows the display copy from now on; build: copy the text into it now (else the
+    // next change of the whole text fills it).
+    void enter_view(bool build);
+    void leave_view();
+    // Switches to the display copy when an edit made a line too long for the widget.
+    void check_long_lines();
+
+    // EditSink: the widget's edits while it shows the copy.
+    bool is_cut(int position) const override;
+    void replace(const QTextCursor& span, const QString& text) override;
+    void insert(const QMimeData* data, const QTextCursor& span, const QTextCursor& moved) override;
 
     EditorWidget* edit_;
     std::unique_ptr<PlainTextMirror> mirror_;
+    LongLineView* view_ = nullptr;
     double dpi_;
     int right_margin_ = 0;
     std::unique_ptr<State> state_;

@@ -1,13 +1,19 @@
 #include "editor/editor_widget.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "editor/rich_insert.h"
 
@@ -109,7 +115,107 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
         emit overwriteToggled(overwriteMode());
         return;
     }
+    if (sink_ == nullptr) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    if (edit_by_key(e)) {
+        e->accept();
+        return;
+    }
+    const int before = textCursor().position();
     QPlainTextEdit::keyPressEvent(e);
+    // A step over one of the copy's own paragraph ends moves over no character: one step more.
+    const bool step = e == QKeySequence::MoveToNextChar || e == QKeySequence::MoveToPreviousChar ||
+                      e == QKeySequence::SelectNextChar || e == QKeySequence::SelectPreviousChar;
+    const int after = textCursor().position();
+    if (step && std::abs(after - before) == 1 && sink_->is_cut(std::min(before, after))) {
+        QPlainTextEdit::keyPressEvent(e);
+    }
+}
+
+bool EditorWidget::edit_by_key(QKeyEvent* e) {
+    QTextCursor span = textCursor();
+    const QTextDocument* doc = document();
+    const auto over_cut = [&](bool forward) {
+        const int at = forward ? span.position() - 1 : span.position();
+        return span.hasSelection() && std::abs(span.position() - span.anchor()) == 1 &&
+               sink_->is_cut(at);
+    };
+    if (e == QKeySequence::Undo || e == QKeySequence::Redo) {
+        return true;  // the copy keeps no history of its own
+    }
+    if (e == QKeySequence::Cut) {
+        if (span.hasSelection()) {
+            copy();
+            sink_->replace(span, QString());
+        }
+        return true;
+    }
+    if (e == QKeySequence::Paste) {
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+            insertFromMimeData(data);
+        }
+        return true;
+    }
+    if (e == QKeySequence::DeleteStartOfWord || e == QKeySequence::DeleteEndOfWord ||
+        e == QKeySequence::DeleteEndOfLine) {
+        if (!span.hasSelection()) {
+            span.movePosition(e == QKeySequence::DeleteStartOfWord ? QTextCursor::PreviousWord
+                              : e == QKeySequence::DeleteEndOfWord ? QTextCursor::NextWord
+                                                                   : QTextCursor::EndOfBlock,
+                              QTextCursor::KeepAnchor);
+        }
+        sink_->replace(span, QString());
+        return true;
+    }
+    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) {
+        if (!span.hasSelection()) {
+            // One character, a surrogate pair whole, as the widget's own Backspace takes it.
+            for (int step = 0; step < 2 && span.position() > 0; ++step) {
+                int to = span.position() - 1;
+                if (to > 0 && doc->characterAt(to).isLowSurrogate() &&
+                    doc->characterAt(to - 1).isHighSurrogate()) {
+                    --to;
+                }
+                span.setPosition(to, QTextCursor::KeepAnchor);
+                if (!over_cut(false)) {
+                    break;
+                }
+            }
+        }
+        sink_->replace(span, QString());
+        return true;
+    }
+    if (e == QKeySequence::Delete) {
+        if (!span.hasSelection()) {
+            span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            if (over_cut(true)) {
+                span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            }
+        }
+        sink_->replace(span, QString());
+        return true;
+    }
+    if (e == QKeySequence::InsertParagraphSeparator) {
+        sink_->replace(span, QStringLiteral("\n"));
+        return true;
+    }
+    if (e == QKeySequence::InsertLineSeparator) {
+        sink_->replace(span, QString(QChar(QChar::LineSeparator)));
+        return true;
+    }
+    const QString text = e->text();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool command = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+    if (text.isEmpty() || command || !(text.front().isPrint() || text.front() == u'\t')) {
+        return false;
+    }
+    if (overwriteMode() && !span.hasSelection() && !span.atBlockEnd()) {
+        span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    }
+    sink_->replace(span, text);
+    return true;
 }
 
 void EditorWidget::showEvent(QShowEvent* e) {
@@ -173,6 +279,10 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
         emit filesDropped(files);
         return;
     }
+    if (sink_ != nullptr) {
+        sink_->insert(source, textCursor(), QTextCursor());
+        return;
+    }
     const RichInsert* rich = rich_insert();
     const int from = textCursor().selectionStart();
     if (rich == nullptr) {
@@ -188,6 +298,47 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
         setTextCursor(c);
         ensureCursorVisible();
     }
+}
+
+}  // namespace kalvane
+
+namespace kalvane {
+
+void EditorWidget::dropEvent(QDropEvent* e) {
+    if (sink_ == nullptr) {
+        QPlainTextEdit::dropEvent(e);
+        return;
+    }
+    // The base would take a move out of its document itself.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);  // clears the drop caret
+    const QMimeData* data = e->mimeData();
+    if (!canInsertFromMimeData(data)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    const QStringList files = dropped_local_files(data);
+    if (!files.isEmpty()) {
+        emit filesDropped(files);
+        return;
+    }
+    const bool move =
+        e->dropAction() == Qt::MoveAction && (e->source() == viewport() || e->source() == this);
+    sink_->insert(data, cursorForPosition(e->position().toPoint()),
+                  move ? textCursor() : QTextCursor());
+}
+
+void EditorWidget::inputMethodEvent(QInputMethodEvent* e) {
+    if (sink_ == nullptr) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    // Composed text goes in when the input method commits it.
+    if (!e->commitString().isEmpty()) {
+        sink_->replace(textCursor(), e->commitString());
+    }
+    e->accept();
 }
 
 }  // namespace kalvane

@@ -12,6 +12,21 @@
 
 namespace kalvane {
 
+// Takes the edits the user makes in the widget while it shows a display copy of the text (see
+// long_line_view.h), which must never be edited itself. Cursors are on the widget's document.
+class EditSink {
+  public:
+    virtual ~EditSink() = default;
+    // Whether the paragraph end at position is one of the copy's own, not the text's.
+    virtual bool is_cut(int position) const = 0;
+    // Replaces what span covers by text, as typing does.
+    virtual void replace(const QTextCursor& span, const QString& text) = 0;
+    // Inserts what data holds in place of span; moved, unless null, is a selection dragged to
+    // span, which goes from where it was.
+    virtual void insert(const QMimeData* data, const QTextCursor& span,
+                        const QTextCursor& moved) = 0;
+};
+
 class EditorWidget : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -27,6 +42,9 @@ class EditorWidget : public QPlainTextEdit {
     // Brings the text area and the wrap in line with the widget's size, also while the widget
     // is hidden (a hidden widget gets its resize events only when it shows).
     void fit_text_area();
+    // While set, edits go to sink instead of the widget's document; nullptr: the widget edits
+    // its document itself.
+    void set_edit_sink(EditSink* sink) { sink_ = sink; }
 
   signals:
     void focusGained();
@@ -58,8 +76,14 @@ class EditorWidget : public QPlainTextEdit {
     // Paste by the editor's own keys and drops take rich content (see rich_insert.h).
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
   private:
+    // The edit a key asks for, given to the sink; false for keys that edit nothing.
+    bool edit_by_key(QKeyEvent* e);
+
+    EditSink* sink_ = nullptr;
     int wrap_px_ = 0;
     // Text-area width the paragraphs were last laid out at; -1 before the first layout.
     int laid_out_width_ = -1;

@@ -138,6 +138,9 @@ void SourceColoring::on_spliced(int from, int removed, int added) {
 
 void SourceColoring::colour(QTextBlock first, QTextBlock last) {
     QTextDocument* doc = buffer_.document();
+    if (first.document() != doc) {
+        return;  // a display copy of a page with very long lines: left uncoloured
+    }
     const int shown_end = last.isValid() ? last.position() + last.length() : 0;
     if (on_ && last.isValid()) {
         scan_window(shown_end, [&](QStringView t) { return states_.ensure(t, shown_end); });
