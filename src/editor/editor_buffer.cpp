@@ -738,9 +738,7 @@ void EditorBuffer::setText(const QString& text) {
             if (shown() == state_->doc && has_long_line(plain, head, plain.size() - tail)) {
                 enter_view(true);
             }
-            QTextCursor c(state_->doc);
-            c.setPosition(int(head));
-            c.setPosition(int(old.size() - tail), QTextCursor::KeepAnchor);
+            QTextCursor c = placed_cursor(*state_->doc, int(head), int(old.size() - tail));
             c.insertText(plain.mid(head, plain.size() - head - tail));
             put(QTextCursor(state_->doc));
             return;
@@ -831,9 +829,8 @@ int EditorBuffer::SelStart() const {
 
 void EditorBuffer::setSelStart(int offset) {
     Operation op(*this);
-    QTextCursor c(state_->doc);
-    c.setPosition(std::clamp(offset, 0, length()));
-    put(c);
+    const int at = std::clamp(offset, 0, length());
+    put(placed_cursor(*state_->doc, at, at));
 }
 
 int EditorBuffer::SelLength() const {
@@ -845,10 +842,7 @@ void EditorBuffer::setSelLength(int length) {
     Operation op(*this);
     const int start = SelStart();
     const qint64 end = std::min<qint64>(qint64(start) + std::max(length, 0), this->length());
-    QTextCursor c(state_->doc);
-    c.setPosition(start);
-    c.setPosition(int(end), QTextCursor::KeepAnchor);
-    put(c);
+    put(placed_cursor(*state_->doc, start, int(end)));
 }
 
 QString EditorBuffer::SelText() const {
@@ -891,10 +885,7 @@ int EditorBuffer::Find(const QString& what, int start, int end, int options) {
         return -1;
     }
     Operation op(*this);
-    QTextCursor c(state_->doc);
-    c.setPosition(int(found));
-    c.setPosition(int(found + needle.size()), QTextCursor::KeepAnchor);
-    put(c);
+    put(placed_cursor(*state_->doc, int(found), int(found + needle.size())));
     return int(found);
 }
 
@@ -912,7 +903,8 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
     const QTextCursor c = current();
     int start = c.selectionStart();
     int end = c.selectionEnd();
-    QTextCursor moved(state_->doc);
+    int anchor = 0;
+    int position = 0;
     if (forward) {
         const int old_end = end;
         while (end < text.size() && spans(text.at(end))) {
@@ -921,8 +913,8 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
         if (end == old_end) {
             return;
         }
-        moved.setPosition(start);
-        moved.setPosition(end, QTextCursor::KeepAnchor);
+        anchor = start;
+        position = end;
     } else {
         const int old_start = start;
         while (start > 0 && spans(text.at(start - 1))) {
@@ -931,11 +923,11 @@ void EditorBuffer::Span(const QString& set, bool forward, bool negate) {
         if (start == old_start) {
             return;
         }
-        moved.setPosition(end);
-        moved.setPosition(start, QTextCursor::KeepAnchor);
+        anchor = end;
+        position = start;
     }
     Operation op(*this);
-    put(moved);
+    put(placed_cursor(*state_->doc, anchor, position));
 }
 
 // ---- character formatting ----
@@ -1231,9 +1223,17 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
     // from a layout (or is stale after a change) and takes the layout, which keeps what is
     // laid out; a count of one, what a block not laid out yet holds, stands when the check
     // confirms it, or becomes that of a block like it laid out before.
+    // Characters laid out since the clock was last read: long paragraphs take long.
+    qsizetype laid_out = 0;
+    const auto lay_out = [&](const QTextBlock& b) {
+        if (b.layout() == nullptr || b.layout()->lineCount() == 0) {
+            laid_out += b.length();
+        }
+        layout->ensureBlockLayout(b);
+    };
     const auto count = [&](QTextBlock b) {
         if (b.lineCount() != 1) {
-            layout->ensureBlockLayout(b);
+            lay_out(b);
             return;
         }
         const int at = copy != nullptr ? copy->to_text(b.position()) : b.position();
@@ -1251,7 +1251,7 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
             format = index;
         }
         if (format < 0 || chars.size() > kCachedLineLength) {
-            layout->ensureBlockLayout(b);
+            lay_out(b);
             return;
         }
         const auto known = s.line_cache.constFind(QString::fromRawData(chars.data(), chars.size()));
@@ -1259,7 +1259,7 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
             b.setLineCount(known->lines);
             return;
         }
-        layout->ensureBlockLayout(b);
+        lay_out(b);
         if (s.line_cache_chars + chars.size() <= kCachedLineChars) {
             s.line_cache.insert(chars.toString(), {format, b.lineCount()});
             s.line_cache_chars += chars.size();
@@ -1271,14 +1271,19 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
     const int lines_before = doc->lineCount();
     QSignalBlocker quiet(layout);
     const int number = block.blockNumber();
-    // A budget is looked at only every so many blocks, and never before that many, so that a
-    // page of ordinary size always gets its answer at once.
+    // A budget is looked at only every so many blocks or laid-out characters, and never
+    // before that many, so that a page of ordinary size always gets its answer at once.
     constexpr int kBlocksPerLook = 512;
+    constexpr qsizetype kCharsPerLook = 32'768;
     QElapsedTimer clock;
     clock.start();
     int counted = 0;
     const auto out_of_time = [&] {
-        return budget_ms >= 0 && ++counted % kBlocksPerLook == 0 && clock.elapsed() >= budget_ms;
+        if (budget_ms < 0 || (++counted % kBlocksPerLook != 0 && laid_out < kCharsPerLook)) {
+            return false;
+        }
+        laid_out = 0;
+        return clock.elapsed() >= budget_ms;
     };
     bool finished = true;
     // The changed blocks up to this one; what lies beyond waits for a question about it.

@@ -51,6 +51,15 @@ class UnlaidLayout : public QAbstractTextDocumentLayout {
 
 }  // namespace
 
+QTextCursor placed_cursor(QTextDocument& doc, int anchor, int position) {
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    c.endEditBlock();
+    return c;
+}
+
 void leave_unlaid(QTextDocument& doc) {
     if (dynamic_cast<UnlaidLayout*>(doc.documentLayout()) == nullptr) {
         doc.setDocumentLayout(new UnlaidLayout(&doc));
@@ -109,10 +118,7 @@ QTextCursor LongLineView::to_view(const QTextCursor& text_cursor) const {
 }
 
 QTextCursor LongLineView::to_text(const QTextCursor& view_cursor) const {
-    QTextCursor c(&doc_);
-    c.setPosition(to_text(view_cursor.anchor()));
-    c.setPosition(to_text(view_cursor.position()), QTextCursor::KeepAnchor);
-    return c;
+    return placed_cursor(doc_, to_text(view_cursor.anchor()), to_text(view_cursor.position()));
 }
 
 void LongLineView::clear() {

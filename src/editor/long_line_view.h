@@ -27,6 +27,12 @@ std::vector<int> display_cuts(QStringView line, int line_start, int min_piece, i
 // paragraph of megabytes would otherwise lay all of it out at once.
 void leave_unlaid(QTextDocument& doc);
 
+// A cursor on doc selecting from anchor to position. A cursor placed the usual way measures
+// the caret's place in its line on the way, which analyses the whole paragraph's text first
+// (tens of milliseconds on a line of megabytes, after every edit); placed within an edit
+// block it measures nothing, and a cursor on the text is never drawn.
+QTextCursor placed_cursor(QTextDocument& doc, int anchor, int position);
+
 class LongLineView : public QObject {
     Q_OBJECT
   public:

@@ -61,7 +61,9 @@ void SourceColoring::set_enabled(bool on) {
         return;
     }
     on_ = on;
-    if (on_) {
+    if (on_ && buffer_.long_line_view() != nullptr) {
+        stale_ = true;
+    } else if (on_) {
         states_.reset(buffer_.plain_text());
     } else {
         states_.clear();
@@ -115,7 +117,16 @@ bool SourceColoring::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SourceColoring::on_spliced(int from, int removed, int added) {
-    if (!on_) {
+    if (!on_ || stale_) {
+        return;
+    }
+    if (buffer_.long_line_view() != nullptr) {
+        // Nothing is coloured while the page has a very long line; keeping the states would
+        // scan the rest of that line on every keystroke. They are taken again once the
+        // widget shows the text itself.
+        stale_ = true;
+        states_.clear();
+        idle_.stop();
         return;
     }
     int end = 0;
@@ -140,6 +151,10 @@ void SourceColoring::colour(QTextBlock first, QTextBlock last) {
     QTextDocument* doc = buffer_.document();
     if (first.document() != doc) {
         return;  // a display copy of a page with very long lines: left uncoloured
+    }
+    if (stale_ && on_) {
+        stale_ = false;
+        states_.reset(buffer_.plain_text());
     }
     const int shown_end = last.isValid() ? last.position() + last.length() : 0;
     if (on_ && last.isValid()) {

@@ -64,6 +64,8 @@ class SourceColoring : public QObject {
     html::LineStates states_;
     bool on_ = false;
     bool dark_ = false;
+    // The states were dropped while a display copy was shown; taken again at the next paint.
+    bool stale_ = false;
     std::array<QTextCharFormat, 8> formats_;
     std::vector<html::Span> spans_;
     QTimer idle_;
