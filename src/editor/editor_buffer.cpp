@@ -648,6 +648,15 @@ void EditorBuffer::replace(const QTextCursor& span, const QString& text) {
     edit_->ensureCursorVisible();
 }
 
+QMimeData* EditorBuffer::selection_data(const QTextCursor& span) const {
+    // What the widget's own copy would carry, from the text.
+    const QTextDocumentFragment fragment(view_->to_text(span));
+    auto* data = new QMimeData;
+    data->setText(fragment.toPlainText());
+    data->setHtml(fragment.toHtml());
+    return data;
+}
+
 void EditorBuffer::insert(const QMimeData* data, const QTextCursor& span,
                           const QTextCursor& moved) {
     State& s = *state_;

@@ -230,6 +230,7 @@ class EditorBuffer : public QObject, private EditSink {
     bool is_cut(int position) const override;
     void replace(const QTextCursor& span, const QString& text) override;
     void insert(const QMimeData* data, const QTextCursor& span, const QTextCursor& moved) override;
+    QMimeData* selection_data(const QTextCursor& span) const override;
 
     EditorWidget* edit_;
     std::unique_ptr<PlainTextMirror> mirror_;

@@ -135,6 +135,9 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 bool EditorWidget::edit_by_key(QKeyEvent* e) {
+    if (isReadOnly()) {
+        return false;  // the base moves and selects, and edits nothing
+    }
     QTextCursor span = textCursor();
     const QTextDocument* doc = document();
     const auto over_cut = [&](bool forward) {
@@ -211,8 +214,13 @@ bool EditorWidget::edit_by_key(QKeyEvent* e) {
     if (text.isEmpty() || command || !(text.front().isPrint() || text.front() == u'\t')) {
         return false;
     }
-    if (overwriteMode() && !span.hasSelection() && !span.atBlockEnd()) {
-        span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    if (overwriteMode() && !span.hasSelection()) {
+        if (span.atBlockEnd() && sink_->is_cut(span.position())) {
+            span.movePosition(QTextCursor::NextCharacter);  // the character after the cut
+        }
+        if (!span.atBlockEnd()) {
+            span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        }
     }
     sink_->replace(span, text);
     return true;
@@ -303,6 +311,11 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
 }  // namespace kalvane
 
 namespace kalvane {
+
+QMimeData* EditorWidget::createMimeDataFromSelection() const {
+    return sink_ != nullptr ? sink_->selection_data(textCursor())
+                            : QPlainTextEdit::createMimeDataFromSelection();
+}
 
 void EditorWidget::dropEvent(QDropEvent* e) {
     if (sink_ == nullptr) {

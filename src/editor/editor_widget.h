@@ -25,6 +25,8 @@ class EditSink {
     // span, which goes from where it was.
     virtual void insert(const QMimeData* data, const QTextCursor& span,
                         const QTextCursor& moved) = 0;
+    // What a copy or a drag of span carries: the text's characters, not the copy's.
+    virtual QMimeData* selection_data(const QTextCursor& span) const = 0;
 };
 
 class EditorWidget : public QPlainTextEdit {
@@ -76,6 +78,7 @@ class EditorWidget : public QPlainTextEdit {
     // Paste by the editor's own keys and drops take rich content (see rich_insert.h).
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 

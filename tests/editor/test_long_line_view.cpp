@@ -63,6 +63,7 @@ class TestLongLineView : public QObject {
     void steps_over_a_cut_move_one_character();
     void typing_keeps_the_format_set_at_the_caret();
     void paste_goes_into_the_text();
+    void copy_overwrite_and_read_only_at_a_cut();
     void random_edits_keep_view_and_text_in_step();
     void lines_counted_in_the_view();
 
@@ -301,6 +302,36 @@ void TestLongLineView::paste_goes_into_the_text() {
     page.remove(9000 + 6, 1);
     QCOMPARE(b_->Text(), page);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("o"));
+    check_view();
+}
+
+void TestLongLineView::copy_overwrite_and_read_only_at_a_cut() {
+    QString page = long_line(20'000);
+    b_->setText(page);
+    const int cut = b_->long_line_view()->cuts().at(2);
+    // The widget's own copy carries the text, no paragraph end at the cut.
+    b_->setSelStart(cut - 5);
+    b_->setSelLength(10);
+    QTest::keyClick(b_->widget(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), page.mid(cut - 5, 10));
+
+    // Overwriting at the end of a piece takes the first character after the cut.
+    QTextCursor c = b_->widget()->textCursor();
+    c.setPosition(b_->long_line_view()->to_view(cut) - 1);
+    b_->widget()->setTextCursor(c);
+    QTest::keyClick(b_->widget(), Qt::Key_Insert);
+    QVERIFY(b_->overwriteMode());
+    QTest::keyClick(b_->widget(), Qt::Key_Q);
+    page.replace(cut, 1, QStringLiteral("q"));
+    QCOMPARE(b_->Text(), page);
+    QTest::keyClick(b_->widget(), Qt::Key_Insert);
+
+    // A read-only editor takes no keys.
+    b_->widget()->setReadOnly(true);
+    QTest::keyClicks(b_->widget(), QStringLiteral("ab"));
+    QTest::keyClick(b_->widget(), Qt::Key_Backspace);
+    QCOMPARE(b_->Text(), page);
+    b_->widget()->setReadOnly(false);
     check_view();
 }
 
