@@ -870,6 +870,12 @@ void EditorBuffer::setSelText(const QString& text) {
     if (insert.contains(QChar(u'\0'))) {
         insert.remove(QChar(u'\0'));  // no page may hold one (it could not be opened again)
     }
+    if (shown() == state_->doc && insert.size() > LongLineView::kLongLine &&
+        has_long_line(insert, 0, insert.size())) {
+        // Before the widget's layout would meet the long line whole.
+        Operation op(*this);
+        enter_view(true);
+    }
     apply_edit([&insert](QTextCursor& c) {
         if (c.hasSelection()) {
             c.removeSelectedText();

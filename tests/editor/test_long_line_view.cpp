@@ -403,6 +403,16 @@ void TestLongLineView::lines_counted_in_the_view() {
         QVERIFY(line > previous);
         previous = line;
     }
+    // The copy wraps at the right margin as the text would.
+    const int at_width = b_->GetLineFromChar(30'001);
+    b_->setRightMargin(1440);
+    QVERIFY(b_->GetLineFromChar(30'001) > at_width * 3 / 2);
+    for (QTextBlock b = shown->begin(); b.isValid(); b = b.next()) {
+        shown->documentLayout()->blockBoundingRect(b);
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            QVERIFY(b.layout()->lineAt(i).naturalTextWidth() <= b_->twips_to_px(1440));
+        }
+    }
 }
 
 QTEST_MAIN(TestLongLineView)
