@@ -83,6 +83,9 @@ void Files::open_document(QString filename) {
     }
     c->loaded_stamp = loaded.stamp;
     c->seen_stamp = loaded.stamp;
+    // Filled at the width it is shown at, a large page is laid out once, and then only where
+    // it is drawn.
+    c->take_size_before_shown();
     c->editor().setText(loaded.decoded.text);
     c->datachanged = false;
     main_.recovery().document_clean(c);

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -18,6 +20,32 @@ namespace {
 void no_startup_document(MainFixture& f) {
     f.store.values["NewDocAtStartup"] = "False";
 }
+
+// The layout width of each document's editor when its text is written, and the relayouts of
+// its paragraphs after that; sees every document window as it is made.
+class FillWatch : public QObject {
+  public:
+    QList<int> filled_at;
+    int relayouts_after_fill = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* c = e->type() == QEvent::ChildAdded
+                      ? qobject_cast<Child*>(static_cast<QChildEvent*>(e)->child())
+                      : nullptr;
+        if (c != nullptr) {
+            auto* w = qobject_cast<EditorWidget*>(c->editor().widget());
+            connect(&c->editor(), &EditorBuffer::TextSpliced, this,
+                    [this, w] { filled_at.push_back(w->layout_width()); });
+            connect(w, &EditorWidget::relaidOut, this, [this] {
+                if (!filled_at.isEmpty()) {
+                    ++relayouts_after_fill;
+                }
+            });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 }  // namespace
 
@@ -54,6 +82,36 @@ class DocumentFilesTest : public QObject {
                  "The file " + f.path("page.htm") +
                      " was changed by another program since it was opened. Overwrite it?");
         QCOMPARE(f.read("page.htm"), bytes);
+    }
+
+    // Files named on the command line open before the frame shows. Such a page must be filled
+    // at the width it is shown at: a stand-in width first would lay every paragraph out again
+    // once the window has its size, a layout object each on a large page.
+    void a_page_opened_at_startup_is_laid_out_once() {
+        MainFixture f;
+        no_startup_document(f);
+        QByteArray page;
+        for (int i = 0; i < 2000; ++i) {
+            page += "<tr><td>row " + QByteArray::number(i) + "</td></tr>\r\n";
+        }
+        f.write("rows.htm", page);
+        FillWatch watch;
+        qApp->installEventFilter(&watch);
+        // The program's own order: start-up opens the file, then the frame shows.
+        Main m(Services{f.desktop, f.fs, f.store});
+        m.startup({f.path("rows.htm")});
+        m.show();
+        QApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(m.files_open(), 1);
+        auto* w = qobject_cast<EditorWidget*>(m.current_form()->editor().widget());
+        QVERIFY(w->isVisible());
+        QCOMPARE(watch.filled_at, QList<int>{w->viewport()->width()});
+        QCOMPARE(w->layout_width(), w->viewport()->width());
+        QCOMPARE(watch.relayouts_after_fill, 0);
+        QCOMPARE(m.current_form()->editor().Text().size(), page.size() - 2000);
+        QVERIFY(!m.current_form()->datachanged);
+        m.close();
     }
 
     void typed_text_keeps_the_line_end_style() {
