@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QChildEvent>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "documents/files.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "support/fill_watch.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -22,32 +22,6 @@ namespace {
 void no_startup_document(MainFixture& f) {
     f.store.values["NewDocAtStartup"] = "False";
 }
-
-// The layout width of each document's editor when its text is written, and the relayouts of
-// its paragraphs after that; sees every document window as it is made.
-class FillWatch : public QObject {
-  public:
-    QList<int> filled_at;
-    int relayouts_after_fill = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        auto* c = e->type() == QEvent::ChildAdded
-                      ? qobject_cast<Child*>(static_cast<QChildEvent*>(e)->child())
-                      : nullptr;
-        if (c != nullptr) {
-            auto* w = qobject_cast<EditorWidget*>(c->editor().widget());
-            connect(&c->editor(), &EditorBuffer::TextSpliced, this,
-                    [this, w] { filled_at.push_back(w->layout_width()); });
-            connect(w, &EditorWidget::relaidOut, this, [this] {
-                if (!filled_at.isEmpty()) {
-                    ++relayouts_after_fill;
-                }
-            });
-        }
-        return QObject::eventFilter(watched, e);
-    }
-};
 
 }  // namespace
 
