@@ -129,8 +129,13 @@ int run_case(bool one_line, qsizetype size) {
     kalvane::Main m(kalvane::Services{desktop, fs, store});
     m.prefs.newdoc_at_startup = false;
     m.resize(1000, 750);
-    m.show();
-    QApplication::processEvents();
+    // BENCH_STARTUP: the page opens before the frame shows, as a file named on the command
+    // line does; otherwise it opens in the frame already on screen, as File > Open does.
+    const bool at_startup = qEnvironmentVariableIsSet("BENCH_STARTUP");
+    if (!at_startup) {
+        m.show();
+        QApplication::processEvents();
+    }
 
     const QString path = dir.filePath(QStringLiteral("page.htm"));
     {
@@ -142,11 +147,17 @@ int run_case(bool one_line, qsizetype size) {
     QElapsedTimer t;
     t.start();
     m.open_document(path);
+    if (at_startup) {
+        m.show();
+    }
     QApplication::processEvents();
     kalvane::Child* c = m.current_form();
     kalvane::EditorBuffer& e = c->editor();
     e.widget()->viewport()->repaint();
     print_row("open", kalvane::elapsed_ms(t));
+    // What is left for idle time after the page shows (colouring, the mirror readied for the
+    // first edit) also keeps the program from being at rest.
+    print_row("idle work after open", settle());
     QPlainTextEdit* w = e.widget();
     std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "resident after open",
                 rss_mb("VmRSS:"), rss_mb("VmRSS:") * 1e6 / double(size));

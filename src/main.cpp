@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/hand_off.h"
 #include "app/main_window.h"
+#include "documents/file_preloading.h"
+#include "documents/files.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/qt_desktop.h"
@@ -36,8 +38,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     kalvane::LocalFileSystem fs;
+    // The first file named is read and decoded while the frame builds itself.
+    kalvane::FilePreload preload(fs);
+    if (!file_names.isEmpty()) {
+        preload.start(kalvane::Files::file_named(fs, file_names.first()));
+    }
     kalvane::QtSettingsStore store;
     kalvane::Main frame(kalvane::Services{desktop, fs, store});
+    frame.files().use_preload(&preload);
     desktop.set_dialog_parent(&frame);
     kalvane::HandOff hand_off(frame);
     if (instance.held()) {
@@ -48,6 +56,8 @@ int main(int argc, char** argv) {
     QObject::connect(&termination, &kalvane::TerminationSignals::requested, &frame,
                      &kalvane::Main::end_session);
     frame.startup(file_names);
+    frame.files().use_preload(nullptr);
+    preload.discard();
     frame.show();
     frame.activateWindow();
     return app.exec();

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -133,6 +134,20 @@ void Child::fit_editor() {
         RTB1->setRightMargin(margin);
     }
     RTB1->Refresh();
+}
+
+void Child::take_size_before_shown() {
+    QMdiSubWindow* sub = subwindow();
+    if (sub == nullptr || sub->isVisible()) {
+        return;  // a shown window has its size, and the editor has followed it
+    }
+    // The window's layout places this document within the window's frame, hidden or not,
+    // for the size the window has now; the editor follows through fit_editor as on a resize.
+    if (QLayout* layout = sub->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    fit_editor();
 }
 
 void Child::activated() {

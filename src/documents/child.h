@@ -58,6 +58,10 @@ class Child : public QWidget {
     void set_close_confirmed() { close_confirmed_ = true; }
 
     void fit_editor();
+    // A window made while the frame is hidden hears of its size only when the frame shows; a
+    // page filled before then would be laid out at a stand-in width and then, every paragraph
+    // of it, once more at the real one. This gives the window and its editor their size now.
+    void take_size_before_shown();
     // Activation of this window among the documents.
     void activated();
 

@@ -7,6 +7,7 @@
 #include "app/startup_logic.h"
 #include "documents/child.h"
 #include "documents/file_loading.h"
+#include "documents/file_preloading.h"
 #include "documents/paths.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
@@ -69,7 +70,10 @@ void Files::open_document(QString filename) {
     c->pathname = path_of(filename);
     c->noname = false;
 
-    LoadedFile loaded = load_document_file(main_.file_system(), filename);
+    std::optional<LoadedFile> preloaded = preload_ ? preload_->take(filename) : std::nullopt;
+    LoadedFile loaded =
+        preloaded ? std::move(*preloaded) : load_document_file(main_.file_system(), filename);
+    preloaded.reset();
     if (!loaded.ok) {
         c->datachanged = false;
         c->subwindow()->close();
@@ -83,6 +87,9 @@ void Files::open_document(QString filename) {
     }
     c->loaded_stamp = loaded.stamp;
     c->seen_stamp = loaded.stamp;
+    // Filled at the width it is shown at, a large page is laid out once, and then only where
+    // it is drawn.
+    c->take_size_before_shown();
     c->editor().setText(loaded.decoded.text);
     c->datachanged = false;
     main_.recovery().document_clean(c);
@@ -246,26 +253,44 @@ void Files::open_command_line(const QString& text) {
     }
 }
 
+std::pair<QString, QString> Files::folder_and_pattern(FileSystem& fs, const QString& name) {
+    QString folder = path_of(name);
+    if (folder == name) {
+        return {fs.current_folder(), name};
+    }
+    QString pattern = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (QDir::isRelativePath(folder)) {
+        folder = QDir(fs.current_folder()).filePath(folder);
+    }
+    return {folder, pattern};
+}
+
+namespace {
+
+QString with_slash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString Files::file_named(FileSystem& fs, const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        return QString();
+    }
+    const auto [folder, pattern] = folder_and_pattern(fs, name);
+    return pattern.isEmpty() ? QString() : with_slash(folder) + pattern;
+}
+
 void Files::open_matching_files(const QString& name) {
     if (name.isEmpty()) {
         return;
     }
     FileSystem& fs = main_.file_system();
-    QString folder = path_of(name);
-    QString pattern;
-    if (folder == name) {
-        folder = fs.current_folder();
-        pattern = name;
-    } else {
-        pattern = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-        if (QDir::isRelativePath(folder)) {
-            folder = QDir(fs.current_folder()).filePath(folder);
-        }
-    }
+    const auto [folder, pattern] = folder_and_pattern(fs, name);
     if (pattern.isEmpty()) {
         return;
     }
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString prefix = with_slash(folder);
     for (const QString& file : fs.list_matching(folder, pattern)) {
         open_document(prefix + file);
     }

@@ -2,11 +2,14 @@
 // Opening and saving documents.
 
 #include <QString>
+#include <utility>
 
 namespace kalvane {
 
 class Main;
 class Child;
+class FilePreload;
+class FileSystem;
 
 class Files {
   public:
@@ -19,12 +22,21 @@ class Files {
     void open_command_line(const QString& text);
     void open_matching_files(const QString& name);
 
+    // The file a command-line name stands for when it names one without wildcards, as
+    // open_matching_files opens it; "" otherwise.
+    static QString file_named(FileSystem& fs, const QString& name);
+    // Start-up's first open takes the file from preload when it read that one.
+    void use_preload(FilePreload* preload) { preload_ = preload; }
+
   private:
     bool already_open(const QString& filename);
+    // The folder, made absolute, and the name pattern of a command-line name.
+    static std::pair<QString, QString> folder_and_pattern(FileSystem& fs, const QString& name);
     bool write_or_report(Child& c, const QString& path);
     void switch_to_utf8(Child& c);
 
     Main& main_;
+    FilePreload* preload_ = nullptr;
 };
 
 }  // namespace kalvane

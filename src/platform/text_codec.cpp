@@ -7,83 +7,11 @@
 #include <memory>
 
 #include "platform/charset.h"
+#include "platform/text_decoding.h"
 
 namespace kalvane {
 
 namespace {
-
-// Code points of bytes 0x80 to 0x9F in Windows-1252. The five bytes the code page leaves
-// undefined map to the C1 control of the same number so that every byte survives a
-// decode and encode.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
-
-// Decodes UTF-8; each byte of an ill-formed sequence (overlong forms, surrogates and values
-// above U+10FFFF included) becomes U+DC00 + the byte. Returns the number of such bytes.
-qsizetype decode_utf8(const unsigned char* p, qsizetype n, QString* out) {
-    out->reserve(n);
-    qsizetype invalid = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            out->append(QChar(char16_t(b)));
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        }
-        bool ok = extra > 0 && n - i > extra;
-        for (int k = 1; ok && k <= extra; ++k) {
-            const unsigned char c = p[i + k];
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
-            out->append(QChar(char16_t(kInvalidByteBase + b)));
-            ++invalid;
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            out->append(QChar(QChar::highSurrogate(cp)));
-            out->append(QChar(QChar::lowSurrogate(cp)));
-        } else {
-            out->append(QChar(char16_t(cp)));
-        }
-        i += extra + 1;
-    }
-    return invalid;
-}
-
-QString decode_cp1252(const unsigned char* p, qsizetype n) {
-    QString out(n, Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        d[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return out;
-}
 
 // The byte for c in Windows-1252, or -1 when the code page has none.
 int cp1252_byte(char16_t c) {
@@ -94,46 +22,6 @@ int cp1252_byte(char16_t c) {
             return 0x80 + k;
     }
     return -1;
-}
-
-// The style most breaks of raw use; a tie goes to the first break's style. Sets *mixed when
-// more than one style occurs.
-LineEnd majority_line_end(const QString& raw, bool* mixed) {
-    qsizetype counts[3] = {0, 0, 0};  // Lf, CrLf, Cr
-    int first = -1;
-    const QChar* p = raw.constData();
-    const qsizetype n = raw.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        int style;
-        if (p[i] == u'\n') {
-            style = 0;
-        } else if (p[i] == u'\r') {
-            if (i + 1 < n && p[i + 1] == u'\n') {
-                style = 1;
-                ++i;
-            } else {
-                style = 2;
-            }
-        } else {
-            continue;
-        }
-        ++counts[style];
-        if (first < 0) {
-            first = style;
-        }
-    }
-    *mixed = int(counts[0] > 0) + int(counts[1] > 0) + int(counts[2] > 0) > 1;
-    if (first < 0) {
-        return LineEnd::Lf;
-    }
-    int best = first;
-    for (int k = 0; k < 3; ++k) {
-        if (counts[k] > counts[best]) {
-            best = k;
-        }
-    }
-    static constexpr LineEnd kStyles[3] = {LineEnd::Lf, LineEnd::CrLf, LineEnd::Cr};
-    return kStyles[best];
 }
 
 QString with_line_end(const QString& text, LineEnd style) {
@@ -158,30 +46,8 @@ QString with_line_end(const QString& text, LineEnd style) {
     return out;
 }
 
-// The characters the editor would take for line breaks, and the lone surrogates that stand in
-// for them.
-constexpr char16_t kSpecials[4] = {0x2028, 0x2029, 0xFDD0, 0xFDD1};
-constexpr char16_t kSpecialBase = 0xDC01;
-
 bool is_special_escape(char16_t c) {
     return c >= kSpecialBase && c < kSpecialBase + 4;
-}
-
-void escape_specials(QString* text) {
-    const auto is_special = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
-    };
-    if (std::none_of(text->cbegin(), text->cend(), is_special)) {
-        return;
-    }
-    for (QChar& c : *text) {
-        for (int k = 0; k < 4; ++k) {
-            if (c.unicode() == kSpecials[k]) {
-                c = QChar(char16_t(kSpecialBase + k));
-            }
-        }
-    }
 }
 
 QString unescape_specials(const QString& text) {
@@ -258,16 +124,6 @@ bool names_latin1(const QString& name) {
         }
     }
     return false;
-}
-
-int count_lines_before(const QString& text, qsizetype at) {
-    int line = 1;
-    for (qsizetype i = 0; i < at; ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && !(i + 1 < at && text[i + 1] == u'\n'))) {
-            ++line;
-        }
-    }
-    return line;
 }
 
 void append_reference(QByteArray* out, char32_t cp) {
@@ -490,27 +346,27 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     bool exact = true;
-    QString raw;
+    DecodePass pass;
 
     if (n >= 4 && p[0] == 0xFF && p[1] == 0xFE && p[2] == 0 && p[3] == 0) {
         f.encoding = Encoding::Utf32Le;
-        raw = decode_utf32(p + 4, n - 4, false, &exact);
+        pass = settle_decoded(decode_utf32(p + 4, n - 4, false, &exact));
     } else if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF) {
         f.encoding = Encoding::Utf32Be;
-        raw = decode_utf32(p + 4, n - 4, true, &exact);
+        pass = settle_decoded(decode_utf32(p + 4, n - 4, true, &exact));
     } else if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
         f.encoding = Encoding::Utf16Le;
-        raw = decode_utf16(p + 2, n - 2, false, &exact);
+        pass = settle_decoded(decode_utf16(p + 2, n - 2, false, &exact));
     } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
         f.encoding = Encoding::Utf16Be;
-        raw = decode_utf16(p + 2, n - 2, true, &exact);
+        pass = settle_decoded(decode_utf16(p + 2, n - 2, true, &exact));
     } else if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
         f.encoding = Encoding::Utf8;
         f.bom = true;
-        result.invalid_bytes = decode_utf8(p + 3, n - 3, &raw);
+        pass = decode_bytes(QByteArrayView(bytes).sliced(3), ByteCharset::Utf8);
     } else {
-        result.invalid_bytes = decode_utf8(p, n, &raw);
-        if (result.invalid_bytes > 0) {
+        pass = decode_bytes(bytes, ByteCharset::Utf8);
+        if (pass.invalid > 0) {
             const QString declared = declared_charset(
                 QString::fromLatin1(bytes.constData(), std::min<qsizetype>(n, 1024)));
             std::unique_ptr<Charset> cs;
@@ -522,33 +378,38 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
             } else if (!declared.isEmpty() && (cs = Charset::find(declared))) {
                 f.encoding = Encoding::Declared;
                 f.charset = declared;
-                raw = cs->decode(QByteArrayView(bytes));
                 exact = false;
-            } else if (result.invalid_bytes * 1000 >= n) {
+            } else if (pass.invalid * 1000 >= n) {
                 f.encoding = Encoding::Windows1252;
             }
-            if (f.encoding != Encoding::Utf8) {
-                result.invalid_bytes = 0;
-                if (f.encoding == Encoding::Windows1252) {
-                    raw = decode_cp1252(p, n);
-                }
+            if (f.encoding == Encoding::Windows1252) {
+                pass = DecodePass();  // its buffer goes before the next one is taken
+                pass = decode_bytes(bytes, ByteCharset::Windows1252);
+            } else if (f.encoding == Encoding::Declared) {
+                pass = DecodePass();
+                pass = settle_decoded(cs->decode(QByteArrayView(bytes)));
             }
         }
     }
-    if (raw.contains(QChar(u'\0'))) {
+    if (pass.nul) {
         return std::nullopt;
     }
-    if (result.invalid_bytes > 0) {
-        const auto first = std::find_if(raw.cbegin(), raw.cend(),
-                                        [](QChar c) { return is_invalid_byte(c.unicode()); });
-        result.first_invalid_line = count_lines_before(raw, first - raw.cbegin());
+    result.invalid_bytes = pass.invalid;
+    result.first_invalid_line = pass.first_invalid_line;
+    // The style most breaks use; a tie goes to the first break's style.
+    const BreakCounts& b = pass.breaks;
+    const qsizetype counts[3] = {b.lf, b.crlf, b.cr};
+    static constexpr LineEnd kStyles[3] = {LineEnd::Lf, LineEnd::CrLf, LineEnd::Cr};
+    int best = std::max(b.first, 0);
+    for (int k = 0; k < 3; ++k) {
+        if (counts[k] > counts[best]) {
+            best = k;
+        }
     }
-    bool mixed = false;
-    f.line_end = majority_line_end(raw, &mixed);
+    f.line_end = kStyles[best];
+    const bool mixed = int(b.lf > 0) + int(b.crlf > 0) + int(b.cr > 0) > 1;
     result.keep_original = mixed || !exact;
-    result.text = normalize_line_breaks(raw);
-    raw = QString();
-    escape_specials(&result.text);
+    result.text = std::move(pass.text);
     return result;
 }
 

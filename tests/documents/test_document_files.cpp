@@ -1,14 +1,18 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/file_preloading.h"
+#include "documents/files.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "support/fill_watch.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -54,6 +58,36 @@ class DocumentFilesTest : public QObject {
                  "The file " + f.path("page.htm") +
                      " was changed by another program since it was opened. Overwrite it?");
         QCOMPARE(f.read("page.htm"), bytes);
+    }
+
+    // Files named on the command line open before the frame shows. Such a page must be filled
+    // at the width it is shown at: a stand-in width first would lay every paragraph out again
+    // once the window has its size, a layout object each on a large page.
+    void a_page_opened_at_startup_is_laid_out_once() {
+        MainFixture f;
+        no_startup_document(f);
+        QByteArray page;
+        for (int i = 0; i < 2000; ++i) {
+            page += "<tr><td>row " + QByteArray::number(i) + "</td></tr>\r\n";
+        }
+        f.write("rows.htm", page);
+        FillWatch watch;
+        qApp->installEventFilter(&watch);
+        // The program's own order: start-up opens the file, then the frame shows.
+        Main m(Services{f.desktop, f.fs, f.store});
+        m.startup({f.path("rows.htm")});
+        m.show();
+        QApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(m.files_open(), 1);
+        auto* w = qobject_cast<EditorWidget*>(m.current_form()->editor().widget());
+        QVERIFY(w->isVisible());
+        QCOMPARE(watch.filled_at, QList<int>{w->viewport()->width()});
+        QCOMPARE(w->layout_width(), w->viewport()->width());
+        QCOMPARE(watch.relayouts_after_fill, 0);
+        QCOMPARE(m.current_form()->editor().Text().size(), page.size() - 2000);
+        QVERIFY(!m.current_form()->datachanged);
+        m.close();
     }
 
     void typed_text_keeps_the_line_end_style() {
@@ -353,6 +387,108 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(f.desktop.messages.back().text, "File " + f.path("b.htm") + " already open.");
         m.open_matching_files("nothing*.htm");
         QCOMPARE(m.files_open(), 4);
+        QDir::setCurrent(old);
+    }
+
+    // The preload stands for the file only while the file is the one it read, and only for
+    // the first open.
+    void a_preload_is_taken_once_and_only_for_the_file_as_read() {
+        MainFixture f;
+        f.write("a.htm", "<p>caf\xc3\xa9</p>\r\n");
+        f.write("b.htm", "<p>b</p>\n");
+        FilePreload preload(f.fs);
+        preload.start(f.path("a.htm"));
+        std::optional<LoadedFile> taken = preload.take(f.path("a.htm"));
+        QVERIFY(taken && taken->ok);
+        QCOMPARE(taken->decoded.text, QString::fromUtf8("<p>café</p>\n"));
+        QVERIFY(taken->stamp == f.fs.stamp(f.path("a.htm")));
+        QVERIFY(!preload.take(f.path("a.htm")));
+
+        preload.start(f.path("a.htm"));
+        QVERIFY(!preload.take(f.path("b.htm")));
+        QVERIFY(!preload.take(f.path("a.htm")));
+
+        preload.start(f.path("a.htm"));
+        preload.finish();
+        f.write("a.htm", "<p>changed since</p>\r\n");
+        QVERIFY(!preload.take(f.path("a.htm")));
+
+        preload.start(f.path("missing.htm"));
+        QVERIFY(!preload.take(f.path("missing.htm")));
+    }
+
+    void start_up_opens_the_preloaded_file_as_it_is_on_disk_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed after it was read") << true;
+    }
+    void start_up_opens_the_preloaded_file_as_it_is_on_disk() {
+        QFETCH(bool, changed);
+        MainFixture f;
+        no_startup_document(f);
+        f.write("a.htm", "one\r\ntwo\r\n");
+        FilePreload preload(f.fs);
+        preload.start(f.path("a.htm"));
+        preload.finish();
+        if (changed) {
+            f.write("a.htm", "one\r\ntwo\r\nthree\r\n");
+        }
+        Main m(Services{f.desktop, f.fs, f.store});
+        m.files().use_preload(&preload);
+        m.startup({f.path("a.htm")});
+        m.show();
+        QCOMPARE(m.files_open(), 1);
+        EditorBuffer& e = m.current_form()->editor();
+        QCOMPARE(e.Text(), changed ? QString("one\ntwo\nthree\n") : QString("one\ntwo\n"));
+        QVERIFY(!m.current_form()->datachanged);
+        // Saved unchanged, it is written back as read; edited, in its own line-end style.
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("a.htm"),
+                 changed ? QByteArray("one\r\ntwo\r\nthree\r\n") : QByteArray("one\r\ntwo\r\n"));
+        e.setSelStart(0);
+        e.setSelText("zero\n");
+        QVERIFY(m.do_save());
+        QVERIFY(f.read("a.htm").startsWith("zero\r\none\r\n"));
+        m.close();
+    }
+
+    void a_command_line_name_stands_for_the_file_it_opens_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");  // relative to the test's folder; "" for none
+        QTest::newRow("in the working folder") << "a.htm"
+                                               << "a.htm";
+        QTest::newRow("below it") << "sub/b.htm"
+                                  << "sub/b.htm";
+        QTest::newRow("by its dot") << "./a.htm"
+                                    << "./a.htm";
+        QTest::newRow("absolute") << "<dir>/sub/b.htm"
+                                  << "sub/b.htm";
+        QTest::newRow("a wildcard") << "*.htm"
+                                    << "";
+        QTest::newRow("a question mark") << "?.htm"
+                                         << "";
+        QTest::newRow("a folder") << "sub/"
+                                  << "";
+    }
+    void a_command_line_name_stands_for_the_file_it_opens() {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        MainFixture f;
+        no_startup_document(f);
+        QDir(f.dir.path()).mkdir("sub");
+        f.write("a.htm", "a");
+        f.write("sub/b.htm", "b");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(f.dir.path());
+        name.replace("<dir>", f.dir.path());
+        const QString named = Files::file_named(f.fs, name);
+        QCOMPARE(named, file.isEmpty() ? QString() : f.dir.path() + "/" + file);
+        if (!named.isEmpty()) {
+            // The very name open_matching_files opens the file by, so the preload is taken.
+            Main& m = f.start({name});
+            QCOMPARE(m.files_open(), 1);
+            QCOMPARE(m.current_form()->filename, named);
+        }
         QDir::setCurrent(old);
     }
 };

@@ -16,6 +16,7 @@
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/termination_signals.h"
+#include "support/fill_watch.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -161,6 +162,32 @@ class RecoveryTest : public QObject {
                      answer == 1 ? 0 : 1);
         }
         f.desktop.verify_all_used();
+    }
+
+    // Recovered pages go in before the frame shows, at the width they are shown at.
+    void recovered_pages_are_laid_out_once() {
+        MainFixture first;
+        crashed_run(first);
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+        f.desktop.answer_list(0);
+        FillWatch watch;
+        qApp->installEventFilter(&watch);
+        Main m(Services{f.desktop, f.fs, f.store});
+        m.startup({});
+        m.show();
+        QApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(m.files_open(), 2);
+        QList<int> shown;
+        for (Child* c : m.documents()) {
+            shown.push_back(c->editor().widget()->viewport()->width());
+            c->datachanged = false;
+        }
+        QCOMPARE(watch.filled_at, shown);
+        QCOMPARE(watch.relayouts_after_fill, 0);
+        m.close();
     }
 
     void files_of_a_running_copy_or_another_user_are_not_offered() {

@@ -23,6 +23,8 @@ class TestTextCodec : public QObject {
   private slots:
     void decodes_data();
     void decodes();
+    void decodes_at_every_offset_data();
+    void decodes_at_every_offset();
     void mixed_breaks_data();
     void mixed_breaks();
     void not_text_data();
@@ -111,6 +113,12 @@ void TestTextCodec::decodes_data() {
         << (QString("a") + QChar(0xDC01) + "b" + QChar(0xDC02) + "c" + QChar(0xDC03) + "d" +
             QChar(0xDC04))
         << fmt(U, false, LineEnd::Lf);
+    QTest::newRow("utf-16 line separator and cr")
+        << QByteArray(
+               "\xFF\xFE"
+               "a\0\x28\x20\r\0",
+               8)
+        << (QString("a") + QChar(0xDC01) + "\n") << fmt(Encoding::Utf16Le, false, LineEnd::Cr);
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QString("a\nb\n")
                           << fmt(U, false, LineEnd::CrLf);
     QTest::newRow("lf") << QByteArray("a\nb") << QString("a\nb") << fmt(U, false, LineEnd::Lf);
@@ -139,6 +147,96 @@ void TestTextCodec::decodes() {
     TextFormat f = decoded->format;
     QCOMPARE(encode_text_file(decoded->text, &f), bytes);
     QVERIFY(f == decoded->format);
+}
+
+void TestTextCodec::decodes_at_every_offset_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");  // empty with nul: not a text file
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("line_end");
+    QTest::addColumn<bool>("mixed");
+    QTest::addColumn<int>("invalid");
+    QTest::addColumn<int>("first_invalid_line");
+    QTest::addColumn<bool>("nul");
+
+    const int U = int(Encoding::Utf8);
+    const int lf = int(LineEnd::Lf);
+    const int crlf = int(LineEnd::CrLf);
+    const int cr = int(LineEnd::Cr);
+    QTest::newRow("lf") << QByteArray("a\nb\n") << QString("a\nb\n") << U << lf << false << 0 << 0
+                        << false;
+    QTest::newRow("crlf") << QByteArray("a\r\n\r\nb") << QString("a\n\nb") << U << crlf << false
+                          << 0 << 0 << false;
+    QTest::newRow("cr") << QByteArray("a\rb\r") << QString("a\nb\n") << U << cr << false << 0 << 0
+                        << false;
+    QTest::newRow("cr cr lf") << QByteArray("\r\r\n") << QString("\n\n") << U << cr << true << 0
+                              << 0 << false;
+    QTest::newRow("tie goes to the first style")
+        << QByteArray("a\nb\r\nc\r\nd\n") << QString("a\nb\nc\nd\n") << U << lf << true << 0 << 0
+        << false;
+    QTest::newRow("two, three and four bytes")
+        << QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xF0\x9F\x98\x80\r\n")
+        << QString::fromUtf8("café\n€\n\xF0\x9F\x98\x80\n") << U << crlf << false << 0 << 0
+        << false;
+    QTest::newRow("tabs and controls stay")
+        << QByteArray("\t<p>\x01\x0B\x0C\x0E\x7F\n") << QString("\t<p>\x01\x0B\x0C\x0E\x7F\n") << U
+        << lf << false << 0 << 0 << false;
+    QTest::newRow("line-break characters as stand-ins")
+        << QByteArray("\xE2\x80\xA8\xE2\x80\xA9\xEF\xB7\x90\xEF\xB7\x91")
+        << (QString(QChar(0xDC01)) + QChar(0xDC02) + QChar(0xDC03) + QChar(0xDC04)) << U << lf
+        << false << 0 << 0 << false;
+    QTest::newRow("stray bytes stay utf-8")
+        << QByteArray("ok\r\n\xE9\r\nend \xE2\x82")
+        << (QString("ok\n") + QChar(0xDCE9) + "\nend " + QChar(0xDCE2) + QChar(0xDC82)) << U << crlf
+        << false << 3 << 2 << false;
+    QTest::newRow("many stray bytes read as windows-1252")
+        << QByteArray("\xE9\xE9\xE9\xE9\r\n\x80\x93\x94\xE9\xE9\xE9")
+        << QString::fromUtf8("éééé\n€“”ééé") << int(Encoding::Windows1252) << crlf << false << 0
+        << 0 << false;
+    QTest::newRow("nul") << QByteArray("a\r\n\0b", 5) << QString() << U << crlf << false << 0 << 0
+                         << true;
+    QTest::newRow("nul among windows-1252")
+        << QByteArray("\xE9\xE9\xE9\xE9\xE9\0\xE9\xE9\xE9\xE9\xE9", 11) << QString() << U << lf
+        << false << 0 << 0 << true;
+}
+
+// Long plain stretches go through in blocks; whatever the text around them, the block edges
+// must not show: every case is decoded with the stretch before it one byte longer each time,
+// and at the end of the file or followed by more text.
+void TestTextCodec::decodes_at_every_offset() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(int, line_end);
+    QFETCH(bool, mixed);
+    QFETCH(int, invalid);
+    QFETCH(int, first_invalid_line);
+    QFETCH(bool, nul);
+    for (int pad = 0; pad < 40; ++pad) {
+        for (const bool more : {false, true}) {
+            // Long enough that three stray bytes are fewer than one in a thousand.
+            const QByteArray lead(4000 + pad, 'x');
+            const QByteArray tail = more ? QByteArray(17, 'y') : QByteArray();
+            const QByteArray file = lead + bytes + tail;
+            const QString at = QStringLiteral("pad %1, more %2").arg(pad).arg(more);
+            const auto decoded = decode_text_file(file);
+            QVERIFY2(decoded.has_value() != nul, qPrintable(at));
+            if (nul) {
+                continue;
+            }
+            QVERIFY2(decoded->text == QString::fromLatin1(lead) + text + QString::fromLatin1(tail),
+                     qPrintable(at));
+            QVERIFY2(int(decoded->format.encoding) == encoding, qPrintable(at));
+            QVERIFY2(int(decoded->format.line_end) == line_end, qPrintable(at));
+            QVERIFY2(decoded->keep_original == mixed, qPrintable(at));
+            QVERIFY2(decoded->invalid_bytes == invalid, qPrintable(at));
+            QVERIFY2(decoded->first_invalid_line == first_invalid_line, qPrintable(at));
+            if (!mixed) {
+                TextFormat f = decoded->format;
+                QVERIFY2(encode_text_file(decoded->text, &f) == file, qPrintable(at));
+            }
+        }
+    }
 }
 
 void TestTextCodec::mixed_breaks_data() {
