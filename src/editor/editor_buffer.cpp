@@ -765,7 +765,9 @@ void EditorBuffer::setText(const QString& text) {
     } else if (shown() != state_->doc) {
         // The widget takes the text's document back once it holds no long line.
         state_->leaving_view = true;
+        state_->checked_fill = true;
         state_->doc->setPlainText(plain);
+        state_->checked_fill = false;
         state_->leaving_view = false;
         leave_view();
     } else {

@@ -53,10 +53,17 @@ class UnlaidLayout : public QAbstractTextDocumentLayout {
 
 QTextCursor placed_cursor(QTextDocument& doc, int anchor, int position) {
     QTextCursor c(&doc);
-    c.beginEditBlock();
+    // An edit block, even an empty one, tells the document's listeners of a change at its end;
+    // a document the widget lays out measures cheaply and needs none.
+    const bool unlaid = dynamic_cast<UnlaidLayout*>(doc.documentLayout()) != nullptr;
+    if (unlaid) {
+        c.beginEditBlock();
+    }
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
-    c.endEditBlock();
+    if (unlaid) {
+        c.endEditBlock();
+    }
     return c;
 }
 
@@ -174,6 +181,9 @@ void LongLineView::copy_into_view(QTextCursor& at, int from, int to) const {
     for (QTextBlock b = doc_.findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
+            if (f.position() >= to) {
+                break;
+            }
             const int start = std::max(f.position(), from);
             const int end = std::min(f.position() + f.length(), to);
             if (start >= end) {

@@ -29,8 +29,8 @@ void leave_unlaid(QTextDocument& doc);
 
 // A cursor on doc selecting from anchor to position. A cursor placed the usual way measures
 // the caret's place in its line on the way, which analyses the whole paragraph's text first
-// (tens of milliseconds on a line of megabytes, after every edit); placed within an edit
-// block it measures nothing, and a cursor on the text is never drawn.
+// (tens of milliseconds on a line of megabytes, after every edit); on a document left unlaid
+// it is placed within an edit block, where it measures nothing (no widget draws it).
 QTextCursor placed_cursor(QTextDocument& doc, int anchor, int position);
 
 class LongLineView : public QObject {
