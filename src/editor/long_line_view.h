@@ -38,8 +38,8 @@ class LongLineView : public QObject {
   public:
     // Pieces are cut to at most this many characters; a piece that edits make longer than
     // twice that is cut again.
-    static constexpr int kMaxPiece = 2048;
-    static constexpr int kMinPiece = 1024;
+    static constexpr int kMaxPiece = 1024;
+    static constexpr int kMinPiece = 512;
     // A line this long puts a page into the view.
     static constexpr int kLongLine = 4 * kMaxPiece;
 
