@@ -40,8 +40,9 @@ class LongLineView : public QObject {
     // twice that is cut again.
     static constexpr int kMaxPiece = 1024;
     static constexpr int kMinPiece = 512;
-    // A line this long puts a page into the view.
-    static constexpr int kLongLine = 4 * kMaxPiece;
+    // A line longer than this puts a page into the view. Shorter ones the widget lays out in
+    // a few milliseconds, and their pages keep their colours.
+    static constexpr int kLongLine = 20'000;
 
     // text: the true characters of doc in [from, from + length), as they stand after each
     // change (the buffer's mirror), as a view valid until the next call (scratch may hold it).

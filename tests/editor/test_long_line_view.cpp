@@ -187,7 +187,7 @@ void TestLongLineView::view_only_while_a_line_is_long() {
 }
 
 void TestLongLineView::offsets_map_both_ways() {
-    const QString page = long_line(20'000);
+    const QString page = long_line(25'000);
     b_->setText(page);
     const LongLineView& view = *b_->long_line_view();
     QVERIFY(!view.cuts().empty());
@@ -252,7 +252,7 @@ void TestLongLineView::keys_edit_the_text() {
 }
 
 void TestLongLineView::steps_over_a_cut_move_one_character() {
-    b_->setText(long_line(20'000));
+    b_->setText(long_line(25'000));
     const int cut = b_->long_line_view()->cuts().at(1);
     b_->setSelStart(cut - 1);
     QTest::keyClick(b_->widget(), Qt::Key_Right);
@@ -269,7 +269,7 @@ void TestLongLineView::steps_over_a_cut_move_one_character() {
 }
 
 void TestLongLineView::typing_keeps_the_format_set_at_the_caret() {
-    b_->setText(long_line(20'000));
+    b_->setText(long_line(25'000));
     b_->setSelStart(5000);
     b_->setSelBold(true);
     QTest::keyClicks(b_->widget(), QStringLiteral("bo"));
@@ -288,7 +288,7 @@ void TestLongLineView::typing_keeps_the_format_set_at_the_caret() {
 }
 
 void TestLongLineView::paste_goes_into_the_text() {
-    QString page = long_line(20'000);
+    QString page = long_line(25'000);
     b_->setText(page);
     QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
     b_->setSelStart(9000);
@@ -306,7 +306,7 @@ void TestLongLineView::paste_goes_into_the_text() {
 }
 
 void TestLongLineView::copy_overwrite_and_read_only_at_a_cut() {
-    QString page = long_line(20'000);
+    QString page = long_line(25'000);
     b_->setText(page);
     const int cut = b_->long_line_view()->cuts().at(2);
     // The widget's own copy carries the text, no paragraph end at the cut.
