@@ -725,6 +725,10 @@ QStringView EditorBuffer::plain_prefix(qsizetype end) const {
     return mirror_->prefix(end);
 }
 
+QStringView EditorBuffer::plain_view(qsizetype from, qsizetype n, QString& scratch) const {
+    return mirror_->view(from, n, scratch);
+}
+
 void EditorBuffer::setText(const QString& text) {
     Operation op(*this);
     state_->force_change = true;

@@ -53,6 +53,9 @@ class EditorBuffer : public QObject, private EditSink {
     // The characters before end, without the cost of closing the mirror's gap (see
     // PlainTextMirror::prefix).
     QStringView plain_prefix(qsizetype end) const;
+    // The characters in [from, from + n) without moving the mirror's gap; valid until the next
+    // change or read (scratch may hold them).
+    QStringView plain_view(qsizetype from, qsizetype n, QString& scratch) const;
     void setText(const QString& text);
     int length() const;
 

@@ -157,10 +157,12 @@ void SourceColoring::colour(QTextBlock first, QTextBlock last) {
         states_.reset(buffer_.plain_text());
     }
     const int shown_end = last.isValid() ? last.position() + last.length() : 0;
-    if (on_ && last.isValid()) {
+    if (on_ && last.isValid() && states_.pending() && states_.frontier() <= shown_end) {
         scan_window(shown_end, [&](QStringView t) { return states_.ensure(t, shown_end); });
     }
-    const QStringView text = buffer_.plain_prefix(shown_end);
+    // Each paragraph's characters on their own: reading the text up to the last one would move
+    // the mirror's gap there, all of the page between the caret and a far jump.
+    QString scratch;
     int dirty_from = -1;
     int dirty_to = -1;
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
@@ -170,10 +172,10 @@ void SourceColoring::colour(QTextBlock first, QTextBlock last) {
             QList<QTextLayout::FormatRange> want;
             const int length = b.length() - 1;
             if (on_ && length > 0 && length <= kLongestColoured &&
-                b.position() + length <= text.size()) {
+                b.position() + length <= buffer_.length()) {
                 spans_.clear();
-                html::scan(QStringView(text).sliced(b.position(), length), states_.at(b.position()),
-                           &spans_);
+                html::scan(buffer_.plain_view(b.position(), length, scratch),
+                           states_.at(b.position()), &spans_);
                 want.reserve(qsizetype(spans_.size()));
                 for (const html::Span& s : spans_) {
                     want.append({s.start, s.length, formats_[std::size_t(s.kind)]});
