@@ -1295,7 +1295,7 @@ std::optional<int> EditorBuffer::count_lines_to(int offset, int budget_ms) const
     // A budget is looked at only every so many blocks or laid-out characters, and never
     // before that many, so that a page of ordinary size always gets its answer at once.
     constexpr int kBlocksPerLook = 512;
-    constexpr qsizetype kCharsPerLook = 32'768;
+    constexpr qsizetype kCharsPerLook = 8'192;
     QElapsedTimer clock;
     clock.start();
     int counted = 0;
