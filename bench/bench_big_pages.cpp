@@ -21,12 +21,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_frame.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
-#include "platform/file_system.h"
-#include "platform/qt_desktop.h"
-#include "platform/settings_store.h"
+#include "process_memory.h"
 #include "timing.h"
 
 namespace {
@@ -47,16 +46,8 @@ QByteArray make_page(qsizetype bytes, bool one_line) {
 
 // Peak (VmHWM) or present (VmRSS) resident memory in MB.
 double rss_mb(const char* key = "VmHWM:") {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-        }
-    }
-    return -1;
+    const long kb = kalvane::status_kb(key);
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 struct Samples {
@@ -123,11 +114,8 @@ void print_keys(const char* what, const Samples& s) {
 
 int run_case(bool one_line, qsizetype size) {
     QTemporaryDir dir;
-    kalvane::QtDesktop desktop;
-    kalvane::LocalFileSystem fs;
-    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
-    kalvane::Main m(kalvane::Services{desktop, fs, store});
-    m.prefs.newdoc_at_startup = false;
+    kalvane::BenchFrame frame(dir);
+    kalvane::Main& m = frame.m;
     m.resize(1000, 750);
     // BENCH_STARTUP: the page opens before the frame shows, as a file named on the command
     // line does; otherwise it opens in the frame already on screen, as File > Open does.
@@ -138,12 +126,7 @@ int run_case(bool one_line, qsizetype size) {
     }
 
     const QString path = dir.filePath(QStringLiteral("page.htm"));
-    {
-        const QByteArray page = make_page(size, one_line);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(page);
-    }
+    kalvane::write_file(path, make_page(size, one_line));
     QElapsedTimer t;
     t.start();
     m.open_document(path);

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_frame.h"
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
 #include "highlight/html_scan.h"
 #include "highlight/source_coloring.h"
-#include "platform/file_system.h"
-#include "platform/qt_desktop.h"
-#include "platform/settings_store.h"
 #include "timing.h"
 
 namespace {
@@ -183,11 +181,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(kalvane);
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    kalvane::QtDesktop desktop;
-    kalvane::LocalFileSystem fs;
-    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
-    kalvane::Main m(kalvane::Services{desktop, fs, store});
-    m.prefs.newdoc_at_startup = false;
+    kalvane::BenchFrame frame(dir);
+    kalvane::Main& m = frame.m;
     m.resize(1000, 800);
     m.show();
     settle_windows();
@@ -195,11 +190,7 @@ int main(int argc, char** argv) {
     const qsizetype size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50'000'000;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
     const QByteArray page = make_page(size);
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(page);
-    }
+    kalvane::write_file(path, page);
     const QString text = QString::fromUtf8(page);
     const double pass_ms = kalvane::best_ms(3, [&] {
         kalvane::html::LineStates states;
@@ -272,11 +263,7 @@ int main(int argc, char** argv) {
 
     // Long lines: colouring must not make typing in them slower.
     const QString long_path = dir.filePath(QStringLiteral("long.htm"));
-    {
-        QFile f(long_path);
-        f.open(QIODevice::WriteOnly);
-        f.write(long_lines(4, 1'000'000));
-    }
+    kalvane::write_file(long_path, long_lines(4, 1'000'000));
     double long_typing[2] = {0, 0};
     for (const bool coloring : {false, true}) {
         m.prefs.syntaxcolor = coloring;

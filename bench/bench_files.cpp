@@ -8,12 +8,10 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "bench_frame.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
-#include "platform/file_system.h"
-#include "platform/qt_desktop.h"
-#include "platform/settings_store.h"
 #include "timing.h"
 
 namespace {
@@ -38,11 +36,7 @@ double ms(const QElapsedTimer& t) {
 void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {
     const QString path = dir.filePath(QStringLiteral("page%1.htm").arg(size));
     const QByteArray page = make_page(size);
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(page);
-    }
+    kalvane::write_file(path, page);
     QElapsedTimer t;
     t.start();
     m.open_document(path);
@@ -111,11 +105,8 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(kalvane);
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    kalvane::QtDesktop desktop;
-    kalvane::LocalFileSystem fs;
-    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
-    kalvane::Main m(kalvane::Services{desktop, fs, store});
-    m.prefs.newdoc_at_startup = false;
+    kalvane::BenchFrame frame(dir);
+    kalvane::Main& m = frame.m;
     m.show();
     const qsizetype only = argc > 1 ? QByteArray(argv[1]).toLongLong() : 0;
     if (only > 0) {

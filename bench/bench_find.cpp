@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "editor/editor_buffer.h"
+#include "process_memory.h"
 #include "timing.h"
 
 using namespace kalvane;
@@ -54,16 +55,8 @@ void compare_find(EditorBuffer& b, const QString& what, int options) {
 
 // Resident memory of the process in MB, where the system tells it.
 double resident_mb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-        }
-    }
-    return -1;
+    const long kb = kalvane::status_kb("VmRSS:");
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 // The displayed line of a far offset, the first time and again, and typing near the top.

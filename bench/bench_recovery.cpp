@@ -1,7 +1,6 @@
 // Recovery writes while typing on a 50 MB page: what they add to a keystroke. Also the memory
 // the editor takes per byte of page, the figure behind refusing files too large to load.
 
-#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,12 +13,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_frame.h"
 #include "documents/child.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
-#include "platform/file_system.h"
-#include "platform/qt_desktop.h"
-#include "platform/settings_store.h"
+#include "process_memory.h"
 #include "timing.h"
 
 namespace {
@@ -28,25 +26,11 @@ using kalvane::elapsed_ms;
 
 // Peak resident memory of the process so far (VmHWM), in bytes.
 qint64 peak_bytes() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return 0;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.simplified().split(' ').value(1).toLongLong() * 1024;
-        }
-    }
-    return 0;
+    return std::max<qint64>(0, kalvane::status_kb("VmHWM:")) * 1024;
 }
 
 qint64 resident_bytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+    return std::max<qint64>(0, kalvane::status_kb("VmRSS:")) * 1024;
 }
 
 QByteArray make_page(qsizetype bytes) {
@@ -102,20 +86,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
-    kalvane::QtDesktop desktop;
-    kalvane::LocalFileSystem fs;
-    kalvane::QtSettingsStore store(dir.filePath(QStringLiteral("bench.ini")));
-    kalvane::Main m(kalvane::Services{desktop, fs, store});
-    m.prefs.newdoc_at_startup = false;
+    kalvane::BenchFrame frame(dir);
+    kalvane::Main& m = frame.m;
     m.show();
 
     const qsizetype size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50'000'000;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(make_page(size));
-    }
+    kalvane::write_file(path, make_page(size));
     const qint64 before = resident_bytes();
     const qint64 peak_before = peak_bytes();
     m.open_document(path);

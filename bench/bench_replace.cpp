@@ -17,6 +17,7 @@
 #include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
+#include "process_memory.h"
 #include "quiet_desktop.h"
 #include "search/replace_dialog.h"
 #include "search/search_host.h"
@@ -117,18 +118,7 @@ Run replace_all(BenchHost& host, Replace_dialog& dialog, const QString& text) {
     return {host.desk.asked_ms, host.desk.last_text};
 }
 
-long status_kb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
+using kalvane::status_kb;
 
 // Starts the peak of resident memory afresh, where the system allows it.
 void reset_peak() {

@@ -30,12 +30,7 @@ Create_Dialog::Create_Dialog(BuilderHost& host, Builders& builders, QWidget* par
     : BuilderDialog(parent, "Create_Dialog", QStringLiteral("Create HTML Document"), kHelpTopic),
       host_(host),
       builders_(builders) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    // Fixed size, no minimise, maximise or system-menu box. X window managers give a close box
-    // whatever the hints say; naming it narrows the window's functions to moving and closing.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    make_modeless();  // no system-menu box
 
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     values->setObjectName(QStringLiteral("Frame1"));

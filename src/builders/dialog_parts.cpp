@@ -49,6 +49,15 @@ BuilderDialog::BuilderDialog(QWidget* parent, const char* name, const QString& c
     setProperty("HelpContextID", help_topic);
 }
 
+void BuilderDialog::make_modeless(Qt::WindowFlags extra) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    // No minimise or maximise box. X window managers give a close box whatever the hints say;
+    // naming it narrows the window's functions to moving and closing.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint | extra);
+}
+
 void BuilderDialog::lay_out(QWidget* values, std::initializer_list<QPushButton*> buttons) {
     auto* row = new QHBoxLayout;
     for (QPushButton* b : buttons)

@@ -30,6 +30,9 @@ class BuilderDialog : public QDialog {
 
   protected:
     virtual void on_cancel() = 0;
+    // A dialog that stays open beside the document and goes when closed: fixed size with a
+    // title and a close box, and extra flags on top.
+    void make_modeless(Qt::WindowFlags extra = {});
     void close_by_program();
     // Lays the dialog out as values above a row of buttons, the first of them the default, and
     // keeps it at that size.

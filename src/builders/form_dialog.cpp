@@ -17,11 +17,7 @@ namespace kalvane {
 Form_dialog::Form_dialog(BuilderHost& host, QWidget* parent)
     : BuilderDialog(parent, "Form_dialog", QStringLiteral("Input Field Setup"), kHelpTopic),
       host_(host) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    // Fixed size with a close box, no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    make_modeless(Qt::WindowSystemMenuHint);
 
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     values->setObjectName(QStringLiteral("Frame1"));

@@ -16,12 +16,7 @@ namespace kalvane {
 Table_Dialog::Table_Dialog(BuilderHost& host, QWidget* parent)
     : BuilderDialog(parent, "Table_Dialog", QStringLiteral("Create Table"), kHelpTopic),
       host_(host) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    // Fixed size, no minimise, maximise or system-menu box. X window managers give a close box
-    // whatever the hints say; naming it narrows the window's functions to moving and closing.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    make_modeless();  // no system-menu box
 
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     values->setObjectName(QStringLiteral("Frame1"));

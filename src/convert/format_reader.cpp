@@ -7,20 +7,6 @@
 
 namespace kalvane {
 
-namespace {
-
-int alignment_code(Qt::Alignment a) {
-    if (a & Qt::AlignRight) {
-        return kAlignRight;
-    }
-    if (a & Qt::AlignHCenter) {
-        return kAlignCenter;
-    }
-    return kAlignLeft;
-}
-
-}  // namespace
-
 FormatReader::FormatReader(const EditorBuffer& buffer)
     : FormatReader(*buffer.document(), buffer.Font(), buffer.dpi()) {}
 

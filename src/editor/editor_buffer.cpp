@@ -588,12 +588,8 @@ void EditorBuffer::enter_view(bool build) {
     // long line whole on every change.
     leave_unlaid(*s.doc);
     --s.depth;
-    s.block_count = view_->document()->blockCount();
-    s.forget_lines();
-    s.shown_at = {-1, -1};
     s.long_line_made = false;
-    s.run_valid = false;
-    put(keep);
+    shown_switched(keep);
 }
 
 void EditorBuffer::leave_view() {
@@ -605,10 +601,17 @@ void EditorBuffer::leave_view() {
     edit_->setDocument(s.doc);
     view_->clear();
     --s.depth;
-    s.block_count = s.doc->blockCount();
+    shown_switched(keep);
+}
+
+void EditorBuffer::shown_switched(const QTextCursor& keep) {
+    State& s = *state_;
+    // Line counts are the shown document's, and so is the widget's cursor.
+    s.block_count = shown()->blockCount();
     s.forget_lines();
     s.shown_at = {-1, -1};
     s.shown_put = QTextCursor();
+    s.run_valid = false;
     put(keep);
 }
 
@@ -1112,8 +1115,6 @@ void EditorBuffer::setSelFontSize(double points) {
 
 // ---- paragraph formatting ----
 
-namespace {
-
 int alignment_code(Qt::Alignment a) {
     if (a & Qt::AlignRight) {
         return kAlignRight;
@@ -1121,10 +1122,8 @@ int alignment_code(Qt::Alignment a) {
     if (a & Qt::AlignHCenter) {
         return kAlignCenter;
     }
-    return kAlignLeft;  // left, justified and unset
+    return kAlignLeft;
 }
-
-}  // namespace
 
 std::optional<int> EditorBuffer::SelAlignment() const {
     const QTextCursor c = current();

@@ -34,6 +34,8 @@ QString normalized_breaks(const QString& text);
 enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
 
 enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
+// The Alignment code of a paragraph's alignment: left, justified and unset all read as left.
+int alignment_code(Qt::Alignment a);
 
 class EditorBuffer : public QObject, private EditSink {
     Q_OBJECT
@@ -226,6 +228,8 @@ class EditorBuffer : public QObject, private EditSink {
     // next change of the whole text fills it).
     void enter_view(bool build);
     void leave_view();
+    // After the widget took another document: the selection keep goes to it.
+    void shown_switched(const QTextCursor& keep);
     // Switches to the display copy when an edit made a line too long for the widget.
     void check_long_lines();
 
