@@ -1,7 +1,7 @@
 // Large pages of two shapes, ordinary lines and one long line, through the real frame and the
 // editor's own key handling: open, keystrokes at the start, middle and end (key event to the end
-// of the repaint), caret moves, selection, scrolling, Find, tag insertion, Undo, Save and peak
-// resident memory. Without arguments it runs every case in a process of its own (so that the
+// of the repaint it causes), caret moves, selection, scrolling, Find, tag insertion, Undo, Save and
+// peak resident memory. Without arguments it runs every case in a process of its own (so that the
 // peak memory is the case's) and prints the long-line / ordinary ratios.
 //
 //   bench_big_pages                  every case: 5 MB and 50 MB, both shapes
@@ -51,39 +51,99 @@ double rss_mb(const char* key = "VmHWM:") {
 }
 
 struct Samples {
-    std::vector<double> ms;
+    std::vector<double> ms;       // to the end of the repaint
+    std::vector<double> settled;  // to the end of the idle work run right after it
+    int repainted = 0;            // presses whose repaint fell inside their time
     double median() const {
         std::vector<double> v = ms;
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double worst_settled() const {
+        return settled.empty() ? 0 : *std::max_element(settled.begin(), settled.end());
+    }
 };
 
-// One key press and release on the editor, then what the event loop and the repaint do.
-double key_ms(QPlainTextEdit* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+// Times the end of the editor's repaints: the window's update request, in which the viewport
+// paints, is handled here and its end noted.
+class RepaintClock : public QObject {
+  public:
+    RepaintClock(QPlainTextEdit* w, const QElapsedTimer& since) : w_(w), since_(since) {
+        w_->window()->installEventFilter(this);
+        w_->viewport()->installEventFilter(this);
+    }
+    ~RepaintClock() override {
+        w_->window()->removeEventFilter(this);
+        w_->viewport()->removeEventFilter(this);
+    }
+    // Nanoseconds from since to the end of the last repaint that painted the viewport; -1:
+    // none yet.
+    qint64 last_end = -1;
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_->viewport()) {
+            viewport_painted_ |= e->type() == QEvent::Paint;
+            return false;
+        }
+        if (e->type() != QEvent::UpdateRequest || handling_) {
+            return false;
+        }
+        viewport_painted_ = false;
+        handling_ = true;
+        QApplication::sendEvent(o, e);
+        handling_ = false;
+        if (viewport_painted_) {
+            last_end = since_.nsecsElapsed();
+        }
+        return true;
+    }
+
+  private:
+    QPlainTextEdit* w_;
+    const QElapsedTimer& since_;
+    bool viewport_painted_ = false;
+    bool handling_ = false;
+};
+
+// One key press and release on the editor, until the end of the repaint it causes (only what
+// the key changed, or the whole viewport after a scroll). Work the key left for idle time
+// that runs after that repaint is not counted: it delays no one until the next key, and the
+// line label it may update lags by design. Adds the time to s.
+void press_key(Samples& s, QPlainTextEdit* w, int key, Qt::KeyboardModifiers mods,
+               const QString& text) {
     QElapsedTimer t;
     t.start();
+    RepaintClock clock(w, t);
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QApplication::sendEvent(w, &release);
     QApplication::processEvents();
-    w->viewport()->repaint();
-    return kalvane::elapsed_ms(t);
+    // What the first round posted (a scroll's repaint) runs in this one.
+    QApplication::processEvents();
+    const bool repainted = clock.last_end >= 0;
+    s.ms.push_back((repainted ? clock.last_end : t.nsecsElapsed()) / 1e6);
+    s.settled.push_back(t.nsecsElapsed() / 1e6);
+    s.repainted += repainted;
 }
 
 // Lets the work left for idle time run (the line label catching up, buffers made ready for
 // the next edit), as a user's pause does; returns how long it took.
-double settle() {
+double settle(double* longest_turn_ms = nullptr) {
     QElapsedTimer t;
     t.start();
     int quiet = 0;
+    double longest = 0;
     while (quiet < 3 && t.elapsed() < 60'000) {
         QElapsedTimer one;
         one.start();
         QApplication::processEvents();
         quiet = one.nsecsElapsed() < 200'000 ? quiet + 1 : 0;
+        longest = std::max(longest, kalvane::elapsed_ms(one));
+    }
+    if (longest_turn_ms != nullptr) {
+        *longest_turn_ms = longest;
     }
     return kalvane::elapsed_ms(t);
 }
@@ -94,7 +154,7 @@ Samples keys(QPlainTextEdit* w, int count, int key, Qt::KeyboardModifiers mods =
     Samples s;
     double spent = 0;
     for (int i = 0; i < count && spent < budget_ms; ++i) {
-        s.ms.push_back(key_ms(w, key, mods, text));
+        press_key(s, w, key, mods, text);
         spent += s.ms.back();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE") && s.ms.back() > 16) {
             std::printf("  slow press %d: %.2f ms\n", i, s.ms.back());
@@ -108,8 +168,10 @@ void print_row(const char* what, double ms) {
 }
 
 void print_keys(const char* what, const Samples& s) {
-    std::printf("%-28s %10.2f ms median %10.2f ms worst (%zu)\n", what, s.median(), s.worst(),
-                s.ms.size());
+    std::printf(
+        "%-28s %10.2f ms median %10.2f ms worst (%zu, %d repainted; %.2f ms worst with "
+        "the idle work after it)\n",
+        what, s.median(), s.worst(), s.ms.size(), s.repainted, s.worst_settled());
 }
 
 int run_case(bool one_line, qsizetype size) {
@@ -140,7 +202,10 @@ int run_case(bool one_line, qsizetype size) {
     print_row("open", kalvane::elapsed_ms(t));
     // What is left for idle time after the page shows (colouring, the mirror readied for the
     // first edit) also keeps the program from being at rest.
-    print_row("idle work after open", settle());
+    // Its longest turn is how long a key pressed meanwhile could wait.
+    double longest_turn = 0;
+    print_row("idle work after open", settle(&longest_turn));
+    print_row("longest idle turn", longest_turn);
     QPlainTextEdit* w = e.widget();
     std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "resident after open",
                 rss_mb("VmRSS:"), rss_mb("VmRSS:") * 1e6 / double(size));
@@ -151,7 +216,8 @@ int run_case(bool one_line, qsizetype size) {
 
     // The first far jump on a fresh page: the line label must not lay the page out first.
     print_keys("first ctrl+end", keys(w, 1, Qt::Key_End, Qt::ControlModifier));
-    print_row("line label known after", settle());
+    print_row("line label known after", settle(&longest_turn));
+    print_row("longest line label turn", longest_turn);
     std::printf("%-28s %10d\n", "line label", c->linenum);
     print_keys("first ctrl+home", keys(w, 1, Qt::Key_Home, Qt::ControlModifier));
 

@@ -139,6 +139,8 @@ class HandOffTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        // Their recovery folders stay in this test's folder, not in one an earlier test left.
+        env.insert("XDG_STATE_HOME", dir.filePath("state"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
 
         QProcess first;

@@ -305,6 +305,8 @@ class TestBrowserPreview : public QObject {
         store.values["NewDocAtStartup"] = "False";
         store.values["browser0"] = browser;
         const QString before = QDir::currentPath();
+        // The frame's recovery folder stays in this test's folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
         {
             Main m(Services{desktop, fs, store});
             m.startup({});
