@@ -344,6 +344,7 @@ std::optional<QString> outline_to_html_text(const RichText& source, int b, int e
 }
 
 RichText rich_text_of(const EditorBuffer& buffer) {
+    buffer.separate_all_lines();
     return RichText{buffer.document(), buffer.Text(), buffer.Font(), buffer.dpi()};
 }
 

@@ -8,7 +8,8 @@
 namespace kalvane {
 
 FormatReader::FormatReader(const EditorBuffer& buffer)
-    : FormatReader(*buffer.document(), buffer.Font(), buffer.dpi()) {}
+    : FormatReader((buffer.separate_all_lines(), *buffer.document()), buffer.Font(), buffer.dpi()) {
+}
 
 FormatReader::FormatReader(const QTextDocument& doc, const FontChoice& font, double dpi)
     : doc_(&doc), dpi_(dpi), length_(doc.characterCount() - 1), font_(font) {

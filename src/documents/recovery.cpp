@@ -170,13 +170,13 @@ void Recovery::start_job(Doc* d) {
     job_->serial = next_serial_++;
     // An edit inside what was already copied makes the copy stale: start it over. One beyond
     // it is simply copied with the rest.
-    job_->watch = connect(d->child->editor().document(), &QTextDocument::contentsChange, this,
-                          [this](int from, int, int) {
-                              if (job_ && from < job_->copied) {
-                                  job_->copied = 0;
-                                  job_->body.resize(0);
-                              }
-                          });
+    job_->watch =
+        connect(&d->child->editor(), &EditorBuffer::TextSpliced, this, [this](int from, int, int) {
+            if (job_ && from < job_->copied) {
+                job_->copied = 0;
+                job_->body.resize(0);
+            }
+        });
     // Room for the text and some typing, every page touched once on the worker.
     const qsizetype bytes = qsizetype(d->child->editor().length()) * 2 + (1 << 16);
     const int serial = job_->serial;

@@ -36,6 +36,20 @@ QString normalized_breaks(const QString& text) {
     return out;
 }
 
+QString joined_lines(const QString& plain, qsizetype paragraph_chars) {
+    QString out = plain;
+    QChar* c = out.data();
+    qsizetype start = 0;
+    for (qsizetype i = out.indexOf(u'\n'); i >= 0; i = out.indexOf(u'\n', i + 1)) {
+        if (i - start < paragraph_chars) {
+            c[i] = QChar(QChar::LineSeparator);
+        } else {
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 std::uint32_t to_bgr(const QColor& c) {
@@ -54,12 +68,19 @@ QFont font_of(const FontChoice& choice) {
 
 // Blocks whose line counts are kept by their characters: at most this long, this many
 // characters in all.
-constexpr qsizetype kCachedLineLength = 1'000;
+constexpr qsizetype kCachedLineLength = 4'096;
 constexpr qsizetype kCachedLineChars = 4'000'000;
 
 // From this many characters on, a write of Text replaces only what differs from the text it
 // overwrites.
 constexpr qsizetype kPartialFrom = 65'536;
+
+// From this many characters on, a text written whole keeps its lines in paragraphs of about
+// kJoinedChars: the document fills a paragraph at a cost that hardly depends on its length,
+// and holds tens of bytes for each, so a page of short lines fills ten times faster and
+// takes a third less memory.
+constexpr qsizetype kJoinFrom = 1 << 20;
+constexpr qsizetype kJoinedChars = 2'048;
 
 // Whether no character or paragraph of doc carries a format of its own, as after a write of
 // Text: only then may such a write keep the characters it leaves as they are.
@@ -154,6 +175,11 @@ struct EditorBuffer::State {
     bool leaving_view = false;
     // The text being written is known to hold no long line.
     bool checked_fill = false;
+    // The lines of the text share paragraphs (see joined_lines): every line separator in the
+    // document ends a line of the text.
+    bool joined = false;
+    // The text is being written again as it is: the mirror and the notifications stay out.
+    bool same_text = false;
 
     // The run of the last format lookup: reading one character after the other stays
     // within a run or steps to the next one.
@@ -346,6 +372,7 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
             &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorBuffer::on_widget_cursor_moved);
     connect(edit_, &EditorWidget::shown, this, &EditorBuffer::on_widget_shown);
+    edit_->set_line_separation([this](int from, int to) { separate_lines(from, to); });
     state_->idle = new QTimer(this);
     state_->idle->setInterval(0);
     connect(state_->idle, &QTimer::timeout, this, &EditorBuffer::do_idle_work);
@@ -384,6 +411,9 @@ void EditorBuffer::on_contents_change(int from, int removed, int added) {
         s.note_lines_change(*s.doc, from, added);
     }
     s.shown_at = {-1, -1};
+    if (s.same_text) {
+        return;
+    }
     if (s.formatting_only && removed == added && length() == s.doc->characterCount() - 1) {
         if (copy_shown) {
             view_->text_changed(from, removed, added);
@@ -669,6 +699,7 @@ void EditorBuffer::insert(const QMimeData* data, const QTextCursor& span,
     Operation op(*this);
     const QTextCursor at = view_->to_text(span);
     const QTextCursor gone = moved.isNull() ? QTextCursor() : view_->to_text(moved);
+    separate_lines(at.selectionStart(), at.selectionEnd());
     put(at);
     apply_edit([&](QTextCursor& c) {
         if (!gone.isNull() && gone.hasSelection()) {
@@ -760,20 +791,29 @@ void EditorBuffer::setText(const QString& text) {
             return;
         }
     }
+    write_whole(plain, plain.size() >= kJoinFrom);
+    put(QTextCursor(state_->doc));
+}
+
+void EditorBuffer::write_whole(const QString& plain, bool join) {
     // The document starts afresh, and its formats with it: the counts kept by format go.
     state_->line_cache.clear();
     state_->line_cache_chars = 0;
     mirror_->expect_whole(plain);
-    if (has_long_line(plain, 0, plain.size())) {
+    const bool long_line = has_long_line(plain, 0, plain.size());
+    state_->joined = join && !long_line;
+    edit_->set_lines_joined(state_->joined);
+    const QString filled = state_->joined ? joined_lines(plain, kJoinedChars) : plain;
+    if (long_line) {
         if (shown() == state_->doc) {
             enter_view(false);
         }
-        state_->doc->setPlainText(plain);  // the copy is built from it
+        state_->doc->setPlainText(filled);  // the copy is built from it
     } else if (shown() != state_->doc) {
         // The widget takes the text's document back once it holds no long line.
         state_->leaving_view = true;
         state_->checked_fill = true;
-        state_->doc->setPlainText(plain);
+        state_->doc->setPlainText(filled);
         state_->checked_fill = false;
         state_->leaving_view = false;
         leave_view();
@@ -788,7 +828,7 @@ void EditorBuffer::setText(const QString& text) {
         caret.setKeepPositionOnInsert(true);
         edit_->setTextCursor(caret);
         state_->checked_fill = true;
-        state_->doc->setPlainText(plain);
+        state_->doc->setPlainText(filled);
         state_->checked_fill = false;
         edit_->setTextCursor(QTextCursor(state_->doc));
     }
@@ -796,7 +836,67 @@ void EditorBuffer::setText(const QString& text) {
     if (plain.size() >= kPartialFrom) {
         pin_widest_line();
     }
-    put(QTextCursor(state_->doc));
+}
+
+void EditorBuffer::separate_lines(int from, int to) const {
+    State& s = *state_;
+    if (!s.joined) {
+        return;
+    }
+    std::vector<int> breaks;
+    for (QTextBlock b = s.doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        const QString text = b.text();
+        for (qsizetype i = text.indexOf(QChar::LineSeparator); i >= 0;
+             i = text.indexOf(QChar::LineSeparator, i + 1)) {
+            breaks.push_back(b.position() + int(i));
+        }
+    }
+    if (breaks.empty()) {
+        return;
+    }
+    // Characters stay as they are, so the buffer has nothing to tell; and every cursor keeps
+    // its offset, so this may run in the middle of the widget's own edit (a rich paste).
+    s.formatting_only = true;
+    QTextCursor c(s.doc);
+    c.beginEditBlock();
+    // From the last, so that the offsets found stay where they were. The paragraph end goes
+    // in after the separator, and then the separator goes: cursors on either side stay put.
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+        c.setPosition(*it + 1);
+        c.insertBlock(c.blockFormat(), c.charFormat());
+        c.setPosition(*it);
+        c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.endEditBlock();
+    s.formatting_only = false;
+}
+
+void EditorBuffer::separate_all_lines() const {
+    State& s = *state_;
+    if (!s.joined) {
+        return;
+    }
+    if (shown() != s.doc || !plain_document(*s.doc)) {
+        separate_lines(0, length());
+        return;
+    }
+    // The same text written again with a paragraph for each line: far faster than
+    // separating them one by one.
+    auto& self = const_cast<EditorBuffer&>(*this);
+    Operation op(self);
+    const QTextCursor c = current();
+    const std::pair<int, int> keep{c.anchor(), c.position()};
+    // A copy of its own: a document filled from the mirror's string would share it, and the
+    // next keystroke would copy the page.
+    const QString& text = mirror_->text();
+    s.same_text = true;
+    self.write_whole(QString(text.constData(), text.size()), false);
+    s.same_text = false;
+    QTextCursor back(s.doc);
+    back.setPosition(keep.first);
+    back.setPosition(keep.second, QTextCursor::KeepAnchor);
+    self.put(back);
 }
 
 void EditorBuffer::pin_widest_line() {
@@ -1147,6 +1247,7 @@ void EditorBuffer::setSelAlignment(int alignment) {
                                                : Qt::AlignLeft);
     Operation op(*this);
     QTextCursor c = current();
+    separate_lines(c.selectionStart(), c.selectionEnd());
     state_->formatting_only = true;
     c.mergeBlockFormat(f);
     state_->formatting_only = false;

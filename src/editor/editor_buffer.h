@@ -30,6 +30,12 @@ class LongLineView;
 // what is written has the length the document stores (the caret after SelText depends on it).
 QString normalized_breaks(const QString& text);
 
+// plain with its lines joined into paragraphs of at least paragraph_chars characters (lines
+// longer than that stay paragraphs of their own): each line break but the first one reached
+// after paragraph_chars characters becomes a line separator (U+2028). Text reads both as "\n",
+// so the characters and their offsets stay what they were.
+QString joined_lines(const QString& plain, qsizetype paragraph_chars);
+
 // Find options, summed.
 enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
 
@@ -158,6 +164,11 @@ class EditorBuffer : public QObject, private EditSink {
     // The document behind the editor. Edit it through apply_edit so that the notifications
     // and the selection stay right.
     QTextDocument* document() const;
+    // Readers of document() that go paragraph by paragraph (the RTF writer, the format readers)
+    // call this first: a large page written whole keeps several lines in one paragraph,
+    // joined by line separators (see joined_lines), and this gives each line its own. No
+    // character changes and nothing is raised.
+    void separate_all_lines() const;
     // The selection as a cursor on document() (anchor and position).
     QTextCursor cursor() const;
     // The character offset under a point of the widget (pixels from its top-left corner), and
@@ -232,6 +243,13 @@ class EditorBuffer : public QObject, private EditSink {
     void shown_switched(const QTextCursor& keep);
     // Switches to the display copy when an edit made a line too long for the widget.
     void check_long_lines();
+    // Writes plain as the whole text, its lines joined into longer paragraphs when join.
+    void write_whole(const QString& plain, bool join);
+    // While the lines of a large page share paragraphs (see joined_lines), gives each line of
+    // the paragraphs that meet [from, to] a paragraph of its own, as it is about to receive a
+    // paragraph format or to be read paragraph by paragraph. No character changes, so nothing
+    // is raised; the call is const for the readers that need it.
+    void separate_lines(int from, int to) const;
 
     // EditSink: the widget's edits while it shows the copy.
     bool is_cut(int position) const override;

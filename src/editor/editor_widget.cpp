@@ -1,5 +1,6 @@
 #include "editor/editor_widget.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -77,6 +78,41 @@ void EditorWidget::focusInEvent(QFocusEvent* e) {
     emit focusGained();
 }
 
+void EditorWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    QPlainTextEdit::mouseDoubleClickEvent(e);
+    double_click_.start();
+    double_click_at_ = e->position().toPoint();
+}
+
+void EditorWidget::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    const bool triple =
+        lines_joined_ && e->button() == Qt::LeftButton && double_click_.isValid() &&
+        double_click_.elapsed() < QApplication::doubleClickInterval() &&
+        (at - double_click_at_).manhattanLength() < QApplication::startDragDistance();
+    const QTextCursor clicked = cursorForPosition(at);
+    QPlainTextEdit::mousePressEvent(e);
+    if (!triple || !textCursor().hasSelection()) {
+        return;
+    }
+    // The widget selected the paragraph with its end; the line clicked is what is meant.
+    double_click_.invalidate();
+    const QTextBlock block = clicked.block();
+    const QString text = block.text();
+    const int in_block = clicked.positionInBlock();
+    const qsizetype start =
+        in_block > 0 ? text.lastIndexOf(QChar(QChar::LineSeparator), in_block - 1) + 1 : 0;
+    qsizetype end = text.indexOf(QChar(QChar::LineSeparator), in_block);
+    if (end < 0) {
+        end = text.size();
+    }
+    QTextCursor line(document());
+    line.setPosition(block.position() + int(start));
+    line.setPosition(std::min(block.position() + int(end) + 1, document()->characterCount() - 1),
+                     QTextCursor::KeepAnchor);
+    setTextCursor(line);
+}
+
 void EditorWidget::mouseReleaseEvent(QMouseEvent* e) {
     QPlainTextEdit::mouseReleaseEvent(e);
     int button = 0;
@@ -116,6 +152,14 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (sink_ == nullptr) {
+        const int key = e->key();
+        if (lines_joined_ && separate_lines_ && !isReadOnly() &&
+            (!e->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
+            // Each keystroke lays out and draws the whole paragraph it edits: typing in a
+            // share of joined lines would cost that share on every key.
+            const int at = textCursor().position();
+            separate_lines_(at, at);
+        }
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
@@ -299,6 +343,12 @@ void EditorWidget::insertFromMimeData(const QMimeData* source) {
         remove_nul_characters(c, from, c.position());
         setTextCursor(c);
         return;
+    }
+    if (lines_joined_ && separate_lines_) {
+        // Pasted paragraphs may bring formats of their own, which must not reach the other
+        // lines sharing the paragraph they go into.
+        const QTextCursor at = textCursor();
+        separate_lines_(at.selectionStart(), at.selectionEnd());
     }
     QTextCursor c = textCursor();
     if (rich->insert(source, c, screen_layout_dpi())) {

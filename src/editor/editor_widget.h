@@ -6,9 +6,11 @@
 // key, leaves the editing shortcuts (undo, cut, copy, paste, select all) to the program's own
 // commands when the window binds them, and wraps lines at a width of its own.
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextBlock>
+#include <functional>
 
 namespace kalvane {
 
@@ -47,6 +49,14 @@ class EditorWidget : public QPlainTextEdit {
     // While set, edits go to sink instead of the widget's document; nullptr: the widget edits
     // its document itself.
     void set_edit_sink(EditSink* sink) { sink_ = sink; }
+    // While joined, several lines of the text share a paragraph, one line separator ending
+    // each (a large page, see joined_lines): a triple click selects the line clicked, not
+    // the paragraph, and rich content that may bring paragraph formats asks separate first
+    // to give each line of the paragraphs between two offsets a paragraph of its own.
+    void set_lines_joined(bool joined) { lines_joined_ = joined; }
+    void set_line_separation(std::function<void(int from, int to)> separate) {
+        separate_lines_ = std::move(separate);
+    }
 
   signals:
     void focusGained();
@@ -69,6 +79,8 @@ class EditorWidget : public QPlainTextEdit {
     bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -87,6 +99,11 @@ class EditorWidget : public QPlainTextEdit {
     bool edit_by_key(QKeyEvent* e);
 
     EditSink* sink_ = nullptr;
+    bool lines_joined_ = false;
+    std::function<void(int, int)> separate_lines_;
+    // The last double click, for telling a triple click.
+    QElapsedTimer double_click_;
+    QPoint double_click_at_;
     int wrap_px_ = 0;
     // Text-area width the paragraphs were last laid out at; -1 before the first layout.
     int laid_out_width_ = -1;

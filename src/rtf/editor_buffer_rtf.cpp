@@ -10,6 +10,10 @@ namespace kalvane {
 
 void EditorBuffer::setSelRTF(const QByteArray& rtf) {
     const double dpi = dpi_;
+    {
+        const QTextCursor c = cursor();
+        separate_lines(c.selectionStart(), c.selectionEnd());
+    }
     apply_edit([&rtf, dpi](QTextCursor& c) {
         const int from = c.selectionStart();
         rtf_insert(rtf, c, dpi);
@@ -18,6 +22,7 @@ void EditorBuffer::setSelRTF(const QByteArray& rtf) {
 }
 
 QByteArray EditorBuffer::TextRTF() const {
+    separate_all_lines();
     return rtf_from_document(*document(), dpi_);
 }
 
