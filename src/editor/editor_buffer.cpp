@@ -77,8 +77,8 @@ constexpr qsizetype kPartialFrom = 65'536;
 
 // From this many characters on, a text written whole keeps its lines in paragraphs of about
 // kJoinedChars: the document fills a paragraph at a cost that hardly depends on its length,
-// and holds tens of bytes for each, so a page of short lines fills ten times faster and
-// takes a third less memory.
+// and holds some 130 bytes for each, so a page of short lines fills in a fraction of the time
+// and in less memory.
 constexpr qsizetype kJoinFrom = 1 << 20;
 constexpr qsizetype kJoinedChars = 2'048;
 

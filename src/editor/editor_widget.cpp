@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdlib>
 
@@ -91,11 +92,13 @@ void EditorWidget::mousePressEvent(QMouseEvent* e) {
         double_click_.elapsed() < QApplication::doubleClickInterval() &&
         (at - double_click_at_).manhattanLength() < QApplication::startDragDistance();
     const QTextCursor clicked = cursorForPosition(at);
+    const int scrolled = verticalScrollBar()->value();
     QPlainTextEdit::mousePressEvent(e);
     if (!triple || !textCursor().hasSelection()) {
         return;
     }
-    // The widget selected the paragraph with its end; the line clicked is what is meant.
+    // The widget selected the paragraph with its end, and scrolled to that end; the line
+    // clicked is what is meant, where it was.
     double_click_.invalidate();
     const QTextBlock block = clicked.block();
     const QString text = block.text();
@@ -111,6 +114,7 @@ void EditorWidget::mousePressEvent(QMouseEvent* e) {
     line.setPosition(std::min(block.position() + int(end) + 1, document()->characterCount() - 1),
                      QTextCursor::KeepAnchor);
     setTextCursor(line);
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void EditorWidget::mouseReleaseEvent(QMouseEvent* e) {

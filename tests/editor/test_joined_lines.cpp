@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -232,11 +233,14 @@ void TestJoinedLines::triple_click_selects_the_line() {
     b_->setSelLength(0);
     QWidget* viewport = b_->widget()->viewport();
     const QPoint p = b_->caret_rect().center();
+    const int scrolled = b_->widget()->verticalScrollBar()->value();
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, p);
     QTest::mousePress(viewport, Qt::LeftButton, {}, p);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, p);
     QCOMPARE(b_->SelStart(), line_start(page_, 6));
     QCOMPARE(b_->SelText(), line_of(page_, 6) + u'\n');
+    // The line stays where it was clicked, in view.
+    QCOMPARE(b_->widget()->verticalScrollBar()->value(), scrolled);
 }
 
 // A line too long for the widget, written into joined lines, brings the display copy in with
