@@ -786,7 +786,11 @@ void EditorBuffer::setText(const QString& text) {
                 enter_view(true);
             }
             QTextCursor c = placed_cursor(*state_->doc, int(head), int(old.size() - tail));
+            // In an edit block the cursor does not measure where it ends up, which on a very
+            // long line analyses the whole line.
+            c.beginEditBlock();
             c.insertText(plain.mid(head, plain.size() - head - tail));
+            c.endEditBlock();
             put(QTextCursor(state_->doc));
             return;
         }
