@@ -1,3 +1,4 @@
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -64,6 +65,7 @@ class TestJoinedLines : public QObject {
     void typing_in_joined_lines();
     void triple_click_selects_the_line();
     void long_line_among_joined_lines();
+    void separating_lines_keeps_the_view_still();
 
   private:
     std::unique_ptr<QWidget> host_;
@@ -268,6 +270,31 @@ void TestJoinedLines::long_line_among_joined_lines() {
     QCOMPARE(b_->long_line_view()->foreign_changes(), 0);
     QCOMPARE(b_->TextRTF(), rtf_from_document(*reference_of(*b_, want), b_->dpi()));
     QCOMPARE(b_->Text(), want);
+}
+
+// The line at the top of the view stays there when the paragraph it shares with others is
+// separated, wherever in that paragraph it is.
+void TestJoinedLines::separating_lines_keeps_the_view_still() {
+    QPlainTextEdit* w = b_->widget();
+    const auto top_line = [&] {
+        QTextCursor c = w->cursorForPosition(QPoint(2, 2));
+        c.movePosition(QTextCursor::StartOfLine);
+        return c.position();
+    };
+    // Scrolled into the middle of a paragraph of joined lines.
+    w->verticalScrollBar()->setValue(200);
+    QApplication::processEvents();
+    const int top = top_line();
+    QVERIFY(b_->document()->findBlock(top).position() < top);
+    b_->SetFocus();
+    b_->setSelStart(top + 40);
+    b_->setSelLength(0);
+    QApplication::processEvents();
+    QCOMPARE(top_line(), top);
+    QTest::keyClick(w, Qt::Key_X);
+    QApplication::processEvents();
+    QCOMPARE(top_line(), top);
+    QCOMPARE(b_->SelStart(), top + 41);
 }
 
 QTEST_MAIN(TestJoinedLines)
