@@ -157,8 +157,10 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
     }
     if (sink_ == nullptr) {
         const int key = e->key();
+        const bool command = e->modifiers() & Qt::ControlModifier;
         if (lines_joined_ && separate_lines_ && !isReadOnly() &&
-            (!e->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
+            ((!e->text().isEmpty() && !command) || key == Qt::Key_Backspace ||
+             key == Qt::Key_Delete)) {
             // Each keystroke lays out and draws the whole paragraph it edits: typing in a
             // share of joined lines would cost that share on every key.
             const int at = textCursor().position();

@@ -51,8 +51,9 @@ class EditorWidget : public QPlainTextEdit {
     void set_edit_sink(EditSink* sink) { sink_ = sink; }
     // While joined, several lines of the text share a paragraph, one line separator ending
     // each (a large page, see joined_lines): a triple click selects the line clicked, not
-    // the paragraph, and rich content that may bring paragraph formats asks separate first
-    // to give each line of the paragraphs between two offsets a paragraph of its own.
+    // the paragraph; and before a key edits, or rich content that may bring paragraph formats
+    // goes in, separate is asked to give each line of the paragraphs between two offsets a
+    // paragraph of its own.
     void set_lines_joined(bool joined) { lines_joined_ = joined; }
     void set_line_separation(std::function<void(int from, int to)> separate) {
         separate_lines_ = std::move(separate);
