@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -74,6 +75,9 @@ constexpr qsizetype kCachedLineChars = 4'000'000;
 // From this many characters on, a write of Text replaces only what differs from the text it
 // overwrites.
 constexpr qsizetype kPartialFrom = 65'536;
+
+// Typing pauses this long before the display copy's pieces cut at display lines are put back.
+constexpr int kMergeLinesAfterMs = 300;
 
 // From this many characters on, a text written whole keeps its lines in paragraphs of about
 // kJoinedChars: the document fills a paragraph at a cost that hardly depends on its length,
@@ -203,6 +207,8 @@ struct EditorBuffer::State {
 
     // Runs the idle work while there is some.
     QTimer* idle = nullptr;
+    // Puts the display copy's pieces cut at display lines back together once typing pauses.
+    QTimer* merge_lines = nullptr;
 
     // Twips last given for the geometry, returned while the widget keeps the matching pixels.
     int geometry_twips[4] = {0, 0, 0, 0};
@@ -376,6 +382,14 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
     state_->idle = new QTimer(this);
     state_->idle->setInterval(0);
     connect(state_->idle, &QTimer::timeout, this, &EditorBuffer::do_idle_work);
+    state_->merge_lines = new QTimer(this);
+    state_->merge_lines->setSingleShot(true);
+    state_->merge_lines->setInterval(kMergeLinesAfterMs);
+    connect(state_->merge_lines, &QTimer::timeout, this, [this] {
+        if (view_ != nullptr && view_->has_line_cuts() && shown() != state_->doc) {
+            keep_top_line([this] { view_->merge_lines(); });
+        }
+    });
     connect(this, &EditorBuffer::SelChange, this, &EditorBuffer::schedule_idle_work);
     connect(edit_, &EditorWidget::relaidOut, this, &EditorBuffer::forget_line_counts);
     connect(edit_, &EditorWidget::focusGained, this, &EditorBuffer::GotFocus);
@@ -622,8 +636,31 @@ void EditorBuffer::enter_view(bool build) {
     shown_switched(keep);
 }
 
+void EditorBuffer::keep_top_line(const std::function<void()>& reshape) {
+    QTextCursor top = edit_->cursorForPosition(QPoint(0, 0));
+    top.movePosition(QTextCursor::StartOfLine);
+    const int text_top = view_->to_text(top.position());
+    const int scrolled = edit_->verticalScrollBar()->value();
+    reshape();
+    // The widget scrolls by displayed lines, counted over the paragraphs before: the line that
+    // was at the top is found again where the paragraphs now put it.
+    QTextDocument* shown_doc = view_->document();
+    const int at = view_->to_view(text_top);
+    const QTextBlock b = shown_doc->findBlock(at);
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(shown_doc->documentLayout());
+    if (!b.isValid() || layout == nullptr) {
+        edit_->verticalScrollBar()->setValue(scrolled);
+        return;
+    }
+    layout->ensureBlockLayout(b);
+    const QTextLine line = b.layout()->lineForTextPosition(at - b.position());
+    edit_->verticalScrollBar()->setValue(b.firstLineNumber() +
+                                         (line.isValid() ? line.lineNumber() : 0));
+}
+
 void EditorBuffer::leave_view() {
     State& s = *state_;
+    s.merge_lines->stop();
     const QTextCursor keep = current();
     ++s.depth;
     s.doc->setDocumentLayout(new QPlainTextDocumentLayout(s.doc));
@@ -669,7 +706,12 @@ void EditorBuffer::replace(const QTextCursor& span, const QString& text) {
     Operation op(*this);
     // The selection as put keeps the typing format set at a caret.
     const bool as_put = std::pair{span.anchor(), span.position()} == s.shown_at;
-    put(as_put && !s.shown_put.isNull() ? s.shown_put : view_->to_text(span));
+    const QTextCursor target = as_put && !s.shown_put.isNull() ? s.shown_put : view_->to_text(span);
+    // The widget lays out and draws the whole piece an edit touches: a line of it costs less.
+    const int at = span.position();
+    keep_top_line([&] { view_->cut_at_lines(at); });
+    s.merge_lines->start();
+    put(target);
     apply_edit([&text](QTextCursor& c) {
         if (c.hasSelection()) {
             c.removeSelectedText();

@@ -3,6 +3,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 
@@ -131,6 +132,7 @@ QTextCursor LongLineView::to_text(const QTextCursor& view_cursor) const {
 void LongLineView::clear() {
     syncing_ = true;
     cuts_.clear();
+    lines_from_ = lines_to_ = -1;
     view_->clear();
     view_->setDefaultFont(doc_.defaultFont());
     syncing_ = false;
@@ -139,6 +141,7 @@ void LongLineView::clear() {
 void LongLineView::rebuild() {
     syncing_ = true;
     cuts_.clear();
+    lines_from_ = lines_to_ = -1;
     const int n = text_length();
     QString scratch;
     const QStringView all = text_(0, n, scratch);
@@ -226,6 +229,17 @@ void LongLineView::text_changed(int from, int removed, int added) {
         rebuild();
         return;
     }
+    if (lines_from_ >= 0) {
+        // The stretch cut at display lines moves with the text, and grows with edits in it.
+        const int delta = added - removed;
+        if (from + removed <= lines_from_) {
+            lines_from_ += delta;
+            lines_to_ += delta;
+        } else if (from <= lines_to_) {
+            lines_from_ = std::min(lines_from_, from);
+            lines_to_ = std::max(lines_to_ + delta, from + added);
+        }
+    }
     syncing_ = true;
     const int end = from + removed;
     const int view_from = to_view(from);
@@ -306,6 +320,91 @@ void LongLineView::cut_long_pieces(int from_view, int to_view) {
         }
         c.endEditBlock();
     }
+}
+
+void LongLineView::cut_at_lines(int position) {
+    const QTextBlock b = view_->findBlock(position);
+    const QTextLayout* layout = b.isValid() ? b.layout() : nullptr;
+    if (layout == nullptr || layout->lineCount() < 2) {
+        return;
+    }
+    const int start = to_text(b.position());
+    std::vector<int> more;
+    for (int i = 1; i < layout->lineCount(); ++i) {
+        more.push_back(start + layout->lineAt(i).textStart());
+    }
+    lines_from_ = lines_from_ < 0 ? start : std::min(lines_from_, start);
+    lines_to_ = std::max(lines_to_, start + b.length() - 1);
+    syncing_ = true;
+    const auto place = std::lower_bound(cuts_.begin(), cuts_.end(), more.front());
+    const int before = int(place - cuts_.begin());
+    cuts_.insert(place, more.begin(), more.end());
+    QTextCursor c(view_);
+    c.beginEditBlock();
+    for (auto it = more.rbegin(); it != more.rend(); ++it) {
+        c.setPosition(*it + before);
+        c.insertBlock();
+    }
+    c.endEditBlock();
+    syncing_ = false;
+}
+
+void LongLineView::merge_lines() {
+    if (lines_from_ < 0) {
+        return;
+    }
+    const int n = text_length();
+    const int from = std::clamp(lines_from_, 0, n);
+    const int to = std::clamp(lines_to_, from, n);
+    lines_from_ = lines_to_ = -1;
+    QString scratch;
+    const QStringView text = text_(0, n, scratch);
+    // Line by line, from the piece start before the stretch to the piece end after it.
+    for (int line = int(text.lastIndexOf(u'\n', std::max(from - 1, 0))) + 1; line <= to;) {
+        qsizetype line_end = text.indexOf(u'\n', line);
+        if (line_end < 0) {
+            line_end = n;
+        }
+        const int a = std::max(line, from);
+        const int b = std::min(int(line_end), to);
+        const auto first = std::lower_bound(cuts_.begin(), cuts_.end(), a);
+        const int piece_from = first == cuts_.begin() || *(first - 1) < line ? line : *(first - 1);
+        const auto last = std::upper_bound(cuts_.begin(), cuts_.end(), b);
+        const int piece_to = last == cuts_.end() || *last > line_end ? int(line_end) : *last;
+        recut(piece_from, piece_to);
+        line = int(line_end) + 1;
+    }
+}
+
+void LongLineView::recut(int from, int to) {
+    const auto first = std::upper_bound(cuts_.begin(), cuts_.end(), from);
+    const auto last = std::lower_bound(first, cuts_.end(), to);
+    const std::vector<int> old(first, last);
+    QString scratch;
+    const std::vector<int> fresh =
+        to - from > kMaxPiece
+            ? display_cuts(text_(from, to - from, scratch), from, kMinPiece, kMaxPiece)
+            : std::vector<int>();
+    if (old == fresh) {
+        return;
+    }
+    const int before = int(first - cuts_.begin());
+    syncing_ = true;
+    QTextCursor c(view_);
+    c.beginEditBlock();
+    // The paragraph end of the cut at old[k] stands at old[k] + before + k.
+    for (qsizetype k = qsizetype(old.size()) - 1; k >= 0; --k) {
+        c.setPosition(old[k] + before + int(k));
+        c.deleteChar();
+    }
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        c.setPosition(*it + before);
+        c.insertBlock();
+    }
+    c.endEditBlock();
+    const auto at = cuts_.erase(first, last);
+    cuts_.insert(at, fresh.begin(), fresh.end());
+    syncing_ = false;
 }
 
 void LongLineView::on_view_change(int from, int removed, int added) {

@@ -67,6 +67,14 @@ class LongLineView : public QObject {
     QTextCursor to_view(const QTextCursor& text_cursor) const;
     QTextCursor to_text(const QTextCursor& view_cursor) const;
 
+    // Cuts the piece holding the view position where its display lines break, so that an
+    // edit there lays out and draws one line, not the whole piece; what is shown stays as it
+    // is. Text an edit makes overflow such a line wraps inside it, until merge_lines.
+    void cut_at_lines(int position);
+    bool has_line_cuts() const { return lines_from_ >= 0; }
+    // Puts the pieces cut at display lines back together and cuts them as a fresh view would.
+    void merge_lines();
+
     // Whether the view's character at position is a paragraph end the text does not have.
     bool is_cut(int position) const;
 
@@ -90,11 +98,16 @@ class LongLineView : public QObject {
     void drop_stray_cuts(int from, int to);
     void copy_into_view(QTextCursor& at, int from, int to) const;
     int text_length() const;
+    // Cuts [from, to) of a line, from a piece start to a piece end, as a fresh view would.
+    void recut(int from, int to);
 
     QTextDocument& doc_;
     TextView text_;
     QTextDocument* view_;
     std::vector<int> cuts_;
+    // Text offsets around the pieces cut at display lines since the last merge; -1: none.
+    int lines_from_ = -1;
+    int lines_to_ = -1;
     bool syncing_ = false;
     int foreign_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -62,6 +63,7 @@ class TestLongLineView : public QObject {
     void keys_edit_the_text();
     void steps_over_a_cut_move_one_character();
     void typing_keeps_the_format_set_at_the_caret();
+    void typing_cuts_the_piece_at_its_lines_until_a_pause();
     void paste_goes_into_the_text();
     void copy_overwrite_and_read_only_at_a_cut();
     void random_edits_keep_view_and_text_in_step();
@@ -268,6 +270,49 @@ void TestLongLineView::steps_over_a_cut_move_one_character() {
     QCOMPARE(b_->SelLength(), 2);
 }
 
+// A key edits a piece of its own, one display line long, so that it lays out and draws that
+// line only; the lines on screen stay as they were, and once typing pauses the pieces are as
+// before, the view where it was.
+void TestLongLineView::typing_cuts_the_piece_at_its_lines_until_a_pause() {
+    b_->setText(long_line(60'000));
+    const int at = 30'000;
+    b_->SetFocus();
+    b_->setSelStart(at);
+    QApplication::processEvents();
+    QPlainTextEdit* w = b_->widget();
+    w->ensureCursorVisible();
+    QApplication::processEvents();
+    const QTextDocument* shown = w->document();
+    const LongLineView* view = b_->long_line_view();
+    // The displayed lines from the top of the widget down, as text.
+    const auto lines_shown = [&] {
+        QStringList out;
+        for (int y = 2; y < w->viewport()->height(); y += w->fontMetrics().height()) {
+            QTextCursor c = w->cursorForPosition(QPoint(2, y));
+            c.movePosition(QTextCursor::StartOfLine);
+            QTextCursor end = c;
+            end.movePosition(QTextCursor::EndOfLine);
+            out << QString::number(view->to_text(c.position())) + u' ' +
+                       shown->toPlainText().mid(c.position(), end.position() - c.position());
+        }
+        return out;
+    };
+    const QStringList before = lines_shown();
+    const std::vector<int> cuts = view->cuts();
+    QVERIFY(shown->findBlock(view->to_view(at)).layout()->lineCount() > 1);
+    QTest::keyClick(w, Qt::Key_X);
+    QApplication::processEvents();
+    // One line, and the one character more may have wrapped into a second.
+    QVERIFY(shown->findBlock(view->to_view(at)).layout()->lineCount() <= 2);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QCOMPARE(b_->Text(), long_line(60'000));
+    check_view();
+    QTRY_COMPARE_WITH_TIMEOUT(view->cuts(), cuts, 5000);
+    QApplication::processEvents();
+    QCOMPARE(lines_shown(), before);
+    check_view();
+}
+
 void TestLongLineView::typing_keeps_the_format_set_at_the_caret() {
     b_->setText(long_line(25'000));
     b_->setSelStart(5000);
@@ -373,6 +418,12 @@ void TestLongLineView::random_edits_keep_view_and_text_in_step() {
             b_->setSelBold(random.bounded(2) == 0);
         }
         QCOMPARE(b_->Text(), model);
+        if (step % 4 == 0) {
+            QApplication::processEvents();  // laid out where shown: keys cut pieces at lines
+        }
+        if (step % 25 == 24 && b_->long_line_view() != nullptr) {
+            const_cast<LongLineView*>(b_->long_line_view())->merge_lines();
+        }
         if (b_->long_line_view() != nullptr) {
             check_view();
         }
