@@ -357,22 +357,30 @@ void LongLineView::merge_lines() {
     const int from = std::clamp(lines_from_, 0, n);
     const int to = std::clamp(lines_to_, from, n);
     lines_from_ = lines_to_ = -1;
+    // Pieces are at most twice kMaxPiece long: the piece starts before the stretch and ends
+    // after it lie within this window, which is all that is read.
+    const int lo = std::max(0, from - 2 * kMaxPiece - 1);
+    const int hi = std::min(n, to + 2 * kMaxPiece + 1);
     QString scratch;
-    const QStringView text = text_(0, n, scratch);
-    // Line by line, from the piece start before the stretch to the piece end after it.
-    for (int line = int(text.lastIndexOf(u'\n', std::max(from - 1, 0))) + 1; line <= to;) {
-        qsizetype line_end = text.indexOf(u'\n', line);
-        if (line_end < 0) {
-            line_end = n;
-        }
-        const int a = std::max(line, from);
-        const int b = std::min(int(line_end), to);
-        const auto first = std::lower_bound(cuts_.begin(), cuts_.end(), a);
-        const int piece_from = first == cuts_.begin() || *(first - 1) < line ? line : *(first - 1);
-        const auto last = std::upper_bound(cuts_.begin(), cuts_.end(), b);
-        const int piece_to = last == cuts_.end() || *last > line_end ? int(line_end) : *last;
-        recut(piece_from, piece_to);
-        line = int(line_end) + 1;
+    const QString window = text_(lo, hi - lo, scratch).toString();
+    const auto cut_before = std::upper_bound(cuts_.begin(), cuts_.end(), from);
+    const qsizetype break_before = from > lo ? window.lastIndexOf(u'\n', from - lo - 1) : -1;
+    int start = break_before >= 0 ? lo + int(break_before) + 1 : lo;
+    if (cut_before != cuts_.begin() && *(cut_before - 1) >= lo) {
+        start = std::max(start, *(cut_before - 1));
+    }
+    const auto cut_after = std::lower_bound(cuts_.begin(), cuts_.end(), to);
+    const qsizetype break_after = window.indexOf(u'\n', to - lo);
+    int end = break_after >= 0 ? lo + int(break_after) : hi;
+    if (cut_after != cuts_.end() && *cut_after <= hi) {
+        end = std::min(end, *cut_after);
+    }
+    // Line by line between the two.
+    for (int line = start; line <= end;) {
+        qsizetype line_end = window.indexOf(u'\n', line - lo);
+        const int stop = line_end < 0 || lo + line_end > end ? end : lo + int(line_end);
+        recut(line, stop);
+        line = stop + 1;
     }
 }
 
