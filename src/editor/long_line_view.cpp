@@ -306,20 +306,23 @@ void LongLineView::cut_long_pieces(int from_view, int to_view) {
         const int length = b->length() - 1;
         const std::vector<int> more =
             display_cuts(text_(start, length, scratch), start, kMinPiece, kMaxPiece);
-        if (more.empty()) {
-            continue;
+        if (!more.empty()) {
+            insert_cuts(more);
         }
-        const auto place = std::lower_bound(cuts_.begin(), cuts_.end(), more.front());
-        const int before = int(place - cuts_.begin());
-        cuts_.insert(place, more.begin(), more.end());
-        QTextCursor c(view_);
-        c.beginEditBlock();
-        for (auto it = more.rbegin(); it != more.rend(); ++it) {
-            c.setPosition(*it + before);
-            c.insertBlock();
-        }
-        c.endEditBlock();
     }
+}
+
+void LongLineView::insert_cuts(const std::vector<int>& more) {
+    const auto place = std::lower_bound(cuts_.begin(), cuts_.end(), more.front());
+    const int before = int(place - cuts_.begin());
+    cuts_.insert(place, more.begin(), more.end());
+    QTextCursor c(view_);
+    c.beginEditBlock();
+    for (auto it = more.rbegin(); it != more.rend(); ++it) {
+        c.setPosition(*it + before);
+        c.insertBlock();
+    }
+    c.endEditBlock();
 }
 
 void LongLineView::cut_at_lines(int position) {
@@ -336,16 +339,7 @@ void LongLineView::cut_at_lines(int position) {
     lines_from_ = lines_from_ < 0 ? start : std::min(lines_from_, start);
     lines_to_ = std::max(lines_to_, start + b.length() - 1);
     syncing_ = true;
-    const auto place = std::lower_bound(cuts_.begin(), cuts_.end(), more.front());
-    const int before = int(place - cuts_.begin());
-    cuts_.insert(place, more.begin(), more.end());
-    QTextCursor c(view_);
-    c.beginEditBlock();
-    for (auto it = more.rbegin(); it != more.rend(); ++it) {
-        c.setPosition(*it + before);
-        c.insertBlock();
-    }
-    c.endEditBlock();
+    insert_cuts(more);
     syncing_ = false;
 }
 

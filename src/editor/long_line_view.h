@@ -98,6 +98,8 @@ class LongLineView : public QObject {
     void drop_stray_cuts(int from, int to);
     void copy_into_view(QTextCursor& at, int from, int to) const;
     int text_length() const;
+    // Adds cuts, sorted, that all fall inside one piece, and their paragraph ends.
+    void insert_cuts(const std::vector<int>& more);
     // Cuts [from, to) of a line, from a piece start to a piece end, as a fresh view would.
     void recut(int from, int to);
 
