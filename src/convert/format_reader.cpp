@@ -7,10 +7,6 @@
 
 namespace kalvane {
 
-FormatReader::FormatReader(const EditorBuffer& buffer)
-    : FormatReader((buffer.separate_all_lines(), *buffer.document()), buffer.Font(), buffer.dpi()) {
-}
-
 FormatReader::FormatReader(const QTextDocument& doc, const FontChoice& font, double dpi)
     : doc_(&doc), dpi_(dpi), length_(doc.characterCount() - 1), font_(font) {
     // The editor's base font, as its formatting members fall back on it.

@@ -12,11 +12,8 @@ class QTextDocument;
 
 namespace kalvane {
 
-class EditorBuffer;
-
 class FormatReader {
   public:
-    explicit FormatReader(const EditorBuffer& buffer);
     // The characters of doc read as an editor with base font font would read them, its
     // document's default font being that font.
     FormatReader(const QTextDocument& doc, const FontChoice& font, double dpi);

@@ -387,7 +387,10 @@ EditorBuffer::EditorBuffer(QWidget* parent, double dpi)
     state_->merge_lines->setInterval(kMergeLinesAfterMs);
     connect(state_->merge_lines, &QTimer::timeout, this, [this] {
         if (view_ != nullptr && view_->has_line_cuts() && shown() != state_->doc) {
-            keep_top_line([this] { view_->merge_lines(); });
+            keep_top_line([this] {
+                view_->merge_lines();
+                return true;
+            });
         }
     });
     connect(this, &EditorBuffer::SelChange, this, &EditorBuffer::schedule_idle_work);
@@ -636,12 +639,14 @@ void EditorBuffer::enter_view(bool build) {
     shown_switched(keep);
 }
 
-void EditorBuffer::keep_top_line(const std::function<void()>& reshape) {
+void EditorBuffer::keep_top_line(const std::function<bool()>& reshape) {
     QTextCursor top = edit_->cursorForPosition(QPoint(0, 0));
     top.movePosition(QTextCursor::StartOfLine);
     const int text_top = view_->to_text(top.position());
     const int scrolled = edit_->verticalScrollBar()->value();
-    reshape();
+    if (!reshape()) {
+        return;
+    }
     // The widget scrolls by displayed lines, counted over the paragraphs before: the line that
     // was at the top is found again where the paragraphs now put it.
     QTextDocument* shown_doc = view_->document();
@@ -709,7 +714,7 @@ void EditorBuffer::replace(const QTextCursor& span, const QString& text) {
     const QTextCursor target = as_put && !s.shown_put.isNull() ? s.shown_put : view_->to_text(span);
     // The widget lays out and draws the whole piece an edit touches: a line of it costs less.
     const int at = span.position();
-    keep_top_line([&] { view_->cut_at_lines(at); });
+    keep_top_line([&] { return view_->cut_at_lines(at); });
     s.merge_lines->start();
     put(target);
     apply_edit([&text](QTextCursor& c) {

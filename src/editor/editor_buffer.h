@@ -243,9 +243,9 @@ class EditorBuffer : public QObject, private EditSink {
     void shown_switched(const QTextCursor& keep);
     // Switches to the display copy when an edit made a line too long for the widget.
     void check_long_lines();
-    // Runs reshape, which changes the display copy's paragraphs but no character, and keeps
-    // the line at the top of the widget there.
-    void keep_top_line(const std::function<void()>& reshape);
+    // Runs reshape, which may change the display copy's paragraphs but no character, and, when
+    // it says it did, keeps the line at the top of the widget there.
+    void keep_top_line(const std::function<bool()>& reshape);
     // Writes plain as the whole text, its lines joined into longer paragraphs when join.
     void write_whole(const QString& plain, bool join);
     // While the lines of a large page share paragraphs (see joined_lines), gives each line of

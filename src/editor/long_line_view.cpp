@@ -325,11 +325,11 @@ void LongLineView::insert_cuts(const std::vector<int>& more) {
     c.endEditBlock();
 }
 
-void LongLineView::cut_at_lines(int position) {
+bool LongLineView::cut_at_lines(int position) {
     const QTextBlock b = view_->findBlock(position);
     const QTextLayout* layout = b.isValid() ? b.layout() : nullptr;
     if (layout == nullptr || layout->lineCount() < 2) {
-        return;
+        return false;
     }
     const int start = to_text(b.position());
     std::vector<int> more;
@@ -341,6 +341,7 @@ void LongLineView::cut_at_lines(int position) {
     syncing_ = true;
     insert_cuts(more);
     syncing_ = false;
+    return true;
 }
 
 void LongLineView::merge_lines() {

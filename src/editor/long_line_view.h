@@ -70,7 +70,8 @@ class LongLineView : public QObject {
     // Cuts the piece holding the view position where its display lines break, so that an
     // edit there lays out and draws one line, not the whole piece; what is shown stays as it
     // is. Text an edit makes overflow such a line wraps inside it, until merge_lines.
-    void cut_at_lines(int position);
+    // Returns whether it cut.
+    bool cut_at_lines(int position);
     bool has_line_cuts() const { return lines_from_ >= 0; }
     // Puts the pieces cut at display lines back together and cuts them as a fresh view would.
     void merge_lines();
