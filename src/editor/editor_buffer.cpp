@@ -643,6 +643,7 @@ void EditorBuffer::keep_top_line(const std::function<bool()>& reshape) {
     QTextCursor top = edit_->cursorForPosition(QPoint(0, 0));
     top.movePosition(QTextCursor::StartOfLine);
     const int text_top = view_->to_text(top.position());
+    const qreal drawn = edit_->line_top(top.position());
     const int scrolled = edit_->verticalScrollBar()->value();
     if (!reshape()) {
         return;
@@ -659,8 +660,8 @@ void EditorBuffer::keep_top_line(const std::function<bool()>& reshape) {
     }
     layout->ensureBlockLayout(b);
     const QTextLine line = b.layout()->lineForTextPosition(at - b.position());
-    edit_->verticalScrollBar()->setValue(b.firstLineNumber() +
-                                         (line.isValid() ? line.lineNumber() : 0));
+    edit_->scroll_to_line(b.firstLineNumber() + (line.isValid() ? line.lineNumber() : 0), at,
+                          drawn);
 }
 
 void EditorBuffer::leave_view() {

@@ -14,7 +14,10 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "editor/rich_insert.h"
@@ -115,6 +118,54 @@ void EditorWidget::mousePressEvent(QMouseEvent* e) {
                      QTextCursor::KeepAnchor);
     setTextCursor(line);
     verticalScrollBar()->setValue(scrolled);
+}
+
+qreal EditorWidget::line_top(int position) const {
+    const QTextBlock b = document()->findBlock(position);
+    if (!b.isValid() || b.layout() == nullptr) {
+        return 0;
+    }
+    const QTextLine line = b.layout()->lineForTextPosition(position - b.position());
+    return blockBoundingGeometry(b).translated(contentOffset()).top() +
+           (line.isValid() ? line.y() : 0);
+}
+
+void EditorWidget::scroll_to_line(int line, int position, qreal top) {
+    // Where a font's line height is not a whole number of pixels, the widget keeps a fraction
+    // of a pixel in its scroll position, which it sets only as a side effect of scrolling (to
+    // none when it scrolls unseen): the ways of reaching the line are tried until one draws it
+    // where it is to be, or else the closest is kept.
+    QScrollBar* bar = verticalScrollBar();
+    const auto off = [&] { return std::abs(line_top(position) - top); };
+    bar->setValue(line);
+    qreal best = off();
+    std::array<int, 2> best_way{line, 0};
+    for (int from : {line, line + 1, line - 1}) {
+        for (int unseen : {1, 2, 0}) {
+            if (best < 1.0 / 64) {
+                return;
+            }
+            if (from < bar->minimum() || from > bar->maximum() || (from == line && unseen != 1)) {
+                continue;
+            }
+            // unseen 1: both steps unseen; 2: only the first.
+            viewport()->setUpdatesEnabled(unseen == 0);
+            bar->setValue(from);
+            viewport()->setUpdatesEnabled(unseen != 1);
+            bar->setValue(line);
+            viewport()->setUpdatesEnabled(true);
+            if (const qreal now = off(); now < best) {
+                best = now;
+                best_way = {from, unseen};
+            }
+        }
+    }
+    const auto [from, unseen] = best_way;
+    viewport()->setUpdatesEnabled(unseen == 0);
+    bar->setValue(from);
+    viewport()->setUpdatesEnabled(unseen != 1);
+    bar->setValue(line);
+    viewport()->setUpdatesEnabled(true);
 }
 
 void EditorWidget::mouseReleaseEvent(QMouseEvent* e) {

@@ -58,6 +58,11 @@ class EditorWidget : public QPlainTextEdit {
     void set_line_separation(std::function<void(int from, int to)> separate) {
         separate_lines_ = std::move(separate);
     }
+    // Where the top of the display line holding position is drawn, in pixels from the text
+    // area's top, fractions included.
+    qreal line_top(int position) const;
+    // Scrolls so that the display line numbered line is the top one, drawn at top pixels.
+    void scroll_to_line(int line, int position, qreal top);
 
   signals:
     void focusGained();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/editor_buffer.h"
+#include "editor/editor_widget.h"
 #include "editor/long_line_view.h"
 
 using namespace kalvane;
@@ -284,16 +285,24 @@ void TestLongLineView::typing_cuts_the_piece_at_its_lines_until_a_pause() {
     QApplication::processEvents();
     const QTextDocument* shown = w->document();
     const LongLineView* view = b_->long_line_view();
-    // The displayed lines from the top of the widget down, as text.
+    // The displayed lines from the top of the widget down: where each is drawn, to the
+    // fraction of a pixel that fonts with a line height of no whole number of pixels give,
+    // where it starts in the text and what it shows.
     const auto lines_shown = [&] {
         QStringList out;
-        for (int y = 2; y < w->viewport()->height(); y += w->fontMetrics().height()) {
-            QTextCursor c = w->cursorForPosition(QPoint(2, y));
-            c.movePosition(QTextCursor::StartOfLine);
+        const auto* editor = qobject_cast<const EditorWidget*>(w);
+        QTextCursor c = w->cursorForPosition(QPoint(2, 2));
+        c.movePosition(QTextCursor::StartOfLine);
+        for (qreal top = editor->line_top(c.position()); top < w->viewport()->height();
+             top = editor->line_top(c.position())) {
             QTextCursor end = c;
             end.movePosition(QTextCursor::EndOfLine);
-            out << QString::number(view->to_text(c.position())) + u' ' +
-                       shown->toPlainText().mid(c.position(), end.position() - c.position());
+            out << QString::number(top) + u' ' + QString::number(view->to_text(c.position())) +
+                       u' ' + shown->toPlainText().mid(c.position(), end.position() - c.position());
+            if (!c.movePosition(QTextCursor::Down)) {
+                break;
+            }
+            c.movePosition(QTextCursor::StartOfLine);
         }
         return out;
     };
