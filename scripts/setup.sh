@@ -6,8 +6,12 @@ KALVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KALVANE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libqt6svg6 qt6-qpa-plugins libgl-dev libx11-dev fonts-dejavu-core xdg-utils
     libtidy-dev)
-# dpkg-shlibdeps, through which scripts/package computes the package's dependencies.
-KALVANE_PACKAGES+=(dpkg-dev)
+# The editor's default font and the conversions' examples name "Courier New" and "Times New
+# Roman"; these are their metric-compatible free faces, so that pages look as intended.
+KALVANE_PACKAGES+=(fonts-liberation)
+# dpkg-shlibdeps, through which scripts/package computes the package's dependencies, and the
+# file program that CPack's dependency step runs on the binary.
+KALVANE_PACKAGES+=(dpkg-dev file)
 
 kalvane_install_packages() {
     local missing=()
@@ -21,12 +25,13 @@ kalvane_install_packages() {
         return 0
     fi
     echo "Installing: ${missing[*]}"
-    local sudo=()
+    # sudo resets the environment, so the front end is set on apt-get's side of it.
+    local run=(env DEBIAN_FRONTEND=noninteractive)
     if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
+        run=(sudo "${run[@]}")
     fi
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    "${run[@]}" apt-get update
+    "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # kalvane_configure BUILD_DIR [cmake options...]
