@@ -23,4 +23,9 @@ qint64 available_memory_bytes() {
     return result;
 }
 
+qint64 whole_read_limit() {
+    const qint64 available = available_memory_bytes();
+    return available > 0 ? available / kEditorBytesPerByte : -1;
+}
+
 }  // namespace kalvane

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "documents/child.h"
@@ -25,6 +27,11 @@
 using namespace kalvane;
 
 namespace {
+
+// How a failed save names the reason: "File too large."
+QString errno_sentence(int e) {
+    return QString::fromLocal8Bit(std::strerror(e)) + '.';
+}
 
 void no_startup_document(MainFixture& f) {
     f.store.values["NewDocAtStartup"] = "False";
@@ -350,8 +357,9 @@ class FileSafetyTest : public QObject {
         setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
         QVERIFY(!saved);
-        QCOMPARE(f.desktop.messages.back().text,
-                 "Unable to save " + f.path("a.htm") + "\nThe file was put back as it was.");
+        QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm") + "\n" +
+                                                     errno_sentence(EFBIG) +
+                                                     " The file was put back as it was.");
         QCOMPARE(f.read("a.htm"), old_content);
         QVERIFY(f.current()->datachanged);
         // Once it can be written, both names see the new text.

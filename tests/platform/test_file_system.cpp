@@ -5,7 +5,9 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/file_system.h"
 
@@ -355,7 +357,8 @@ void TestFileSystem::failed_in_place_write_puts_the_backup_back() {
     QVERIFY(!written);
     QCOMPARE(get(path), old_content);
     QCOMPARE(get(dir.filePath("twin.htm")), old_content);
-    QCOMPARE(fs.last_write_note(), QStringLiteral("The file was put back as it was."));
+    QCOMPARE(fs.last_write_note(),
+             QString::fromLocal8Bit(std::strerror(EFBIG)) + ". The file was put back as it was.");
     QCOMPARE(QDir(fs.state_folder()).entryList(QDir::Files), QStringList());
 }
 
