@@ -451,6 +451,7 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
 
     t.f.desktop.answer_message(kNo);
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("logo.gif"));
+    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
     const Message& m = t.f.desktop.messages.back();
     QCOMPARE(m.title, QStringLiteral("Source and Destination Files have the Same Name"));
     QCOMPARE(m.text,
