@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/system_memory.h"
 
 namespace kalvane {
@@ -157,110 +157,6 @@ FileSystem::ReadResult read_regular_file(const QString& path, qint64 refuse_abov
     ::close(fd);
     return r;
 }
-
-// Writes size bytes at offset; on failure errno tells why.
-bool write_at(int fd, const char* data, qsizetype size, qint64 offset) {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            if (put == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += put;
-    }
-    return true;
-}
-
-bool write_all(int fd, const QByteArray& data) {
-    return write_at(fd, data.constData(), data.size(), 0);
-}
-
-// A new file beside path that takes path's name only once it is complete: whatever path is
-// until then, a symbolic link included, stays as it was, and the rename replaces the name
-// itself. Removed again unless committed.
-class Replacement {
-  public:
-    explicit Replacement(const QString& path) : path_(QFile::encodeName(path)) {
-        const QFileInfo info(path);
-        const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName();
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            temp_ = QFile::encodeName(
-                stem + QStringLiteral(".%1~").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                  QLatin1Char('0')));
-            // Exclusive: a name that turned up meanwhile is never opened; 0666 less the umask,
-            // as any new file of the user's.
-            fd_ =
-                ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            error_ = fd_ < 0 ? errno : 0;
-            if (fd_ < 0 && error_ != EEXIST) {
-                break;
-            }
-        }
-    }
-    ~Replacement() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!committed_ && opened()) {
-            ::unlink(temp_.constData());
-        }
-    }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-
-    bool opened() const { return fd_ >= 0 || committed_; }
-    int fd() const { return fd_; }
-    // errno of the last step that failed.
-    int error() const { return error_; }
-
-    bool append(const char* data, qsizetype size) {
-        if (!write_at(fd_, data, size, written_)) {
-            error_ = errno;
-            return false;
-        }
-        written_ += size;
-        return true;
-    }
-    // On the disk first, then under path's name.
-    bool commit() {
-        const bool synced = ::fsync(fd_) == 0;
-        if (!synced) {
-            error_ = errno;
-        }
-        const bool closed = ::close(fd_) == 0;
-        if (synced && !closed) {
-            error_ = errno;
-        }
-        fd_ = -1;
-        if (!synced || !closed) {
-            ::unlink(temp_.constData());
-            temp_.clear();
-            return false;
-        }
-        if (::rename(temp_.constData(), path_.constData()) != 0) {
-            error_ = errno;
-            ::unlink(temp_.constData());
-            temp_.clear();
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-
-  private:
-    QByteArray path_;
-    QByteArray temp_;
-    int fd_ = -1;
-    int error_ = 0;
-    qint64 written_ = 0;
-    bool committed_ = false;
-};
 
 // Writes a new file of the user's own (mode 0600) whole, synced to disk when sync is set.
 bool write_whole(const QByteArray& native, const QByteArray& data, bool sync) {
@@ -465,7 +361,7 @@ bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
         return write_in_place(target, data);
     }
     {
-        Replacement file(target);
+        FileReplacement file(target);
         if (!file.opened()) {
             if (existed) {
                 return write_in_place(target, data);
@@ -487,7 +383,7 @@ bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
 
 bool LocalFileSystem::write_over_link(const QString& path, const QByteArray& data) {
     write_note_.clear();
-    Replacement file(path);
+    FileReplacement file(path);
     if (file.opened() && file.append(data.constData(), data.size()) && file.commit()) {
         return true;
     }
@@ -653,7 +549,7 @@ bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString*
     if (to_is_file && to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino)
         return fail(QStringLiteral("Source and target are the same file"));
 
-    Replacement copy(to);
+    FileReplacement copy(to);
     if (!copy.opened())
         return fail(errno_text(copy.error()));
     // An existing file keeps its permissions; a new one, or one replacing a link, takes the
