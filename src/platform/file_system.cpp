@@ -554,7 +554,7 @@ bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString*
         return fail(errno_text(copy.error()));
     // An existing file keeps its permissions; a new one, or one replacing a link, takes the
     // source's.
-    const mode_t mode = (to_is_file ? to_st.st_mode : from_st.st_mode) & 07777;
+    const mode_t mode = (to_is_file ? to_st.st_mode : from_st.st_mode) & 0777;
     constexpr qsizetype kChunk = 1 << 20;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     qint64 done = 0;
