@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 
 using namespace kalvane;
@@ -44,6 +46,7 @@ class TestFileSystem : public QObject {
     void links_are_replaced_never_written_through_data();
     void links_are_replaced_never_written_through();
     void copy_file_in_slices_can_be_stopped();
+    void full_disk_write_tells_no_space();
     void initTestCase();
     void write_in_read_only_folder_goes_in_place();
     void write_keeps_identity_data();
@@ -505,6 +508,20 @@ void TestFileSystem::copy_file_in_slices_can_be_stopped() {
     QVERIFY(fs.copy_file(source, target, &error, stop_at(bytes.size() + 1)));
     QCOMPARE(told, (QList<qint64>{1 << 20, 2 << 20, 3 << 20, bytes.size()}));
     QCOMPARE(get(target), bytes);
+}
+
+// The writes under every save keep the system's reason; /dev/full answers as a full disk.
+void TestFileSystem::full_disk_write_tells_no_space() {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        QSKIP("no /dev/full");
+    }
+    errno = 0;
+    const bool written = write_all(fd, QByteArray(100, 'x'));
+    const int error = errno;
+    ::close(fd);
+    QVERIFY(!written);
+    QCOMPARE(error, ENOSPC);
 }
 
 // A write that fails after it has begun (here: the process may not write files that big)
