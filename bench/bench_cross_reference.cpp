@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
             if (wildcard_match(name, QStringLiteral("*.htm*")))
                 pages << name;
         }
-        const XrefResult r = cross_reference_scan(
-            files, pages, [&](const QString& page) { return fs.read_file(prefix + page); });
+        const XrefResult r = cross_reference_scan(files, pages, [&](const QString& page) {
+            return XrefPage{fs.read_file(prefix + page)};
+        });
         report_size = xref_report(r, false).size();
         referenced = 0;
         for (const XrefEntry& e : r.entries)

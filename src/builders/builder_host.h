@@ -14,6 +14,7 @@ class Desktop;
 class EditorBuffer;
 class FileSystem;
 class FloatMenu;
+class Progress;
 
 // The frame's stored values the builders read and change; they live as long as the frame.
 struct BuilderSettings {
@@ -63,6 +64,8 @@ class BuilderHost {
     virtual void float_a_toolbar(QWidget* x, bool keep_focus) = 0;
     // The right-click menu.
     virtual FloatMenu& right_click_menu() = 0;
+    // The progress window of long operations (a large auto copy).
+    virtual Progress& progress_window() = 0;
 
     // Columns that the next table dialog offers instead of the stored count, set by the
     // tabbed-list conversion; cleared once a table is built.

@@ -12,6 +12,7 @@
 #include "builders/form_dialog.h"
 #include "builders/markup.h"
 #include "builders/table_dialog.h"
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
@@ -25,6 +26,9 @@ namespace kalvane {
 namespace {
 
 constexpr int kFloatMenuTopic = 110;
+
+// Larger copies go in slices between window events, under the progress window.
+constexpr qint64 kSlicedCopyBytes = qint64(64) << 20;
 
 const char* const kCommands[] = {"!NewDoc",     "!NewColor",  "!SelColor", "!NewTable",
                                  "!InputField", "!NewRow",    "!NewLink",  "!EditLink",
@@ -315,17 +319,22 @@ QString Builders::autocopy_file(const QString& path) {
         return path;
     FileSystem& fs = host_.file_system();
     const QString target = c->pathname + u'/' + name;
+    // A link of that name, dangling or not, is replaced by the copy, never written through.
+    const QString link = fs.stamp(target).link;
     bool copy = true;
-    if (fs.exists(target)) {
+    if (fs.exists(target) || !link.isEmpty()) {
         const bool same =
-            fs.size(target) == fs.size(path) &&
+            fs.exists(target) && fs.size(target) == fs.size(path) &&
             fs.modified(target).toSecsSinceEpoch() == fs.modified(path).toSecsSinceEpoch();
         if (same) {
             copy = false;
         } else {
             Message m;
             m.text = QStringLiteral("This is a new file with the same name\r\n") +
-                     QStringLiteral("as one in your working directory. OK to Auto Copy?");
+                     (link.isEmpty()
+                          ? QStringLiteral("as one in your working directory. OK to Auto Copy?")
+                          : QStringLiteral("as a link in your working directory, to ") + link +
+                                QStringLiteral(".\r\nOK to Auto Copy, replacing the link?"));
             m.title = QStringLiteral("Source and Destination Files have the Same Name");
             m.icon = Icon::Question;
             m.buttons = Buttons::YesNoCancel;
@@ -334,7 +343,26 @@ QString Builders::autocopy_file(const QString& path) {
     }
     if (copy) {
         QString reason;
-        if (!fs.copy_file(path, target, &reason)) {
+        bool stopped = false;
+        bool copied = false;
+        if (fs.size(path) > kSlicedCopyBytes) {
+            Progress& progress = host_.progress_window();
+            const Progress::Busy busy(progress);
+            constexpr int kSteps = 1000;
+            progress.pbar_setup(0, kSteps, QStringLiteral("Copying ") + name_of(path));
+            EventPump pump;
+            copied = fs.copy_file(path, target, &reason, [&](qint64 done, qint64 total) {
+                pump.pump();
+                stopped = progress.pbar_val(int(done * kSteps / std::max<qint64>(total, 1)));
+                return !stopped;
+            });
+            progress.unload();
+        } else {
+            copied = fs.copy_file(path, target, &reason);
+        }
+        if (stopped)
+            return QString();
+        if (!copied) {
             Message m;
             m.text = QStringLiteral("Unable to copy ") + path + QStringLiteral(" to ") + target +
                      QStringLiteral(": ") + reason;

@@ -56,6 +56,9 @@ class Builders : public QObject {
 
     // Auto copy: 2 when the user cancelled, else go on.
     int check_autocopy();
+    // Copies path into the active document's folder (asking first when that holds another
+    // file, or a symbolic link, of its name) and returns the name to refer to; empty when the
+    // user stopped a large copy.
     QString autocopy_file(const QString& path);
 
     // Editing under the cursor. button 2 is the right button; the rest is not used.

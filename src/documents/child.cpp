@@ -161,13 +161,14 @@ void Child::keep_original(const QByteArray& bytes, const QString& text) {
     original_text_ = text;
 }
 
-bool Child::save_to(const QString& path, bool references) {
+bool Child::save_to(const QString& path, bool references, bool over_link) {
     const QString text = RTB1->Text();
     const bool unchanged = !original_bytes_.isNull() && text == original_text_;
     TextFormat format = file_format;
     const QByteArray bytes =
         unchanged ? original_bytes_ : encode_text_file(text, &format, references);
-    if (!main_.file_system().write_file(path, bytes)) {
+    FileSystem& fs = main_.file_system();
+    if (!(over_link ? fs.write_over_link(path, bytes) : fs.write_file(path, bytes))) {
         return false;
     }
     file_format = format;

@@ -69,8 +69,8 @@ class Child : public QWidget {
     SourceColoring& coloring() { return *coloring_; }
     // Writes the editor's text to path in the file's encoding and line-end style; characters the
     // encoding cannot hold become numeric character references with references, else the
-    // file becomes UTF-8.
-    bool save_to(const QString& path, bool references = false);
+    // file becomes UTF-8. With over_link a symbolic link called path is replaced by the file.
+    bool save_to(const QString& path, bool references = false, bool over_link = false);
 
   protected:
     void closeEvent(QCloseEvent* e) override;

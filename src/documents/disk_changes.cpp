@@ -31,7 +31,9 @@ void DiskChanges::check_all() {
         if (now == c->seen_stamp) {
             continue;
         }
-        if (!now.exists) {
+        // A link that took the file's place is never read through: the page's file is gone
+        // as much as a deleted one.
+        if (!now.exists || now.new_link_since(c->loaded_stamp)) {
             // Only the document holds the text now.
             c->seen_stamp = now;
             c->datachanged = true;

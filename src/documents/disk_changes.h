@@ -11,7 +11,8 @@ class DiskChanges {
     explicit DiskChanges(Main& main) : main_(main) {}
 
     // An unchanged document whose file changed reloads silently; a changed one asks once per
-    // change whether to reload; a document whose file was deleted becomes changed.
+    // change whether to reload; a document whose file was deleted, or replaced by a symbolic
+    // link, becomes changed.
     void check_all();
 
   private:

@@ -1,16 +1,12 @@
 #include "documents/file_loading.h"
 
-#include "platform/system_memory.h"
-
 namespace kalvane {
 
 LoadedFile load_document_file(FileSystem& fs, const QString& path) {
     LoadedFile out;
-    const qint64 available = available_memory_bytes();
-    const qint64 limit = available > 0 ? available / kEditorBytesPerByte : -1;
     // The stamp first: a change that lands while reading then shows as a change later.
     out.stamp = fs.stamp(path);
-    FileSystem::ReadResult r = fs.read_regular(path, limit);
+    FileSystem::ReadResult r = fs.read_regular(path);
     switch (r.error) {
         case FileSystem::ReadError::None:
             break;
@@ -62,6 +58,13 @@ QString invalid_utf8_notice(const QString& path, qsizetype places, int first_lin
         .arg(path)
         .arg(places)
         .arg(first_line);
+}
+
+QString now_a_link(const QString& path, const QString& target) {
+    return QStringLiteral(
+               "%1 is now a link to %2. Save writes the page to %1 itself, replacing the link; "
+               "Cancel keeps both.")
+        .arg(path, target);
 }
 
 }  // namespace kalvane

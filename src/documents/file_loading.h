@@ -6,13 +6,10 @@
 #include <QString>
 
 #include "platform/file_system.h"
+#include "platform/system_memory.h"
 #include "platform/text_codec.h"
 
 namespace kalvane {
-
-// Bytes of memory the editor takes per byte of page, measured on a large page (bench_recovery
-// prints the figure); a file is refused when its size times this exceeds the memory available.
-constexpr qint64 kEditorBytesPerByte = 11;
 
 struct LoadedFile {
     bool ok = false;
@@ -22,6 +19,8 @@ struct LoadedFile {
     FileSystem::FileStamp stamp;
 };
 
+// A file is refused when it is larger than whole_read_limit(): its size times
+// kEditorBytesPerByte would exceed the memory available.
 LoadedFile load_document_file(FileSystem& fs, const QString& path);
 
 // "Unable to open " + path, with the reason on a second line.
@@ -29,5 +28,8 @@ QString unable_to_open(const QString& path, const QString& reason);
 
 // "F is not valid UTF-8 in N places (first on line L); ..."
 QString invalid_utf8_notice(const QString& path, qsizetype places, int first_line);
+
+// The question before a save onto a page whose name has become a symbolic link to target.
+QString now_a_link(const QString& path, const QString& target);
 
 }  // namespace kalvane

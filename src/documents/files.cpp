@@ -107,7 +107,15 @@ bool Files::write_or_report(Child& c, const QString& path) {
     FileSystem& fs = main_.file_system();
     Desktop& d = main_.desktop();
     const bool own_file = !c.noname && fs.canonical(path) == fs.canonical(c.filename);
-    if (own_file && fs.stamp(path) != c.loaded_stamp) {
+    const FileSystem::FileStamp now = own_file ? fs.stamp(path) : FileSystem::FileStamp();
+    // A link that took the file's place leads to some other file: never write through it.
+    const bool over_link = own_file && now.new_link_since(c.loaded_stamp);
+    if (over_link) {
+        if (d.message(Message{now_a_link(path, now.link), QStringLiteral("Kalvane"),
+                              Icon::Exclamation, Buttons::SaveCancel}) != kOk) {
+            return false;
+        }
+    } else if (own_file && now != c.loaded_stamp) {
         const int answer = d.message(
             Message{QStringLiteral("The file ") + c.filename +
                         QStringLiteral(
@@ -134,13 +142,13 @@ bool Files::write_or_report(Child& c, const QString& path) {
             switch_to_utf8(c);
         }
     }
-    if (c.save_to(path, references)) {
+    if (c.save_to(path, references, over_link)) {
         c.loaded_stamp = fs.stamp(path);
         c.seen_stamp = c.loaded_stamp;
         main_.recovery().document_clean(&c);
         return true;
     }
-    if (own_file) {
+    if (own_file && !over_link) {
         // A write in place that failed put the file back as it was: still the version known.
         c.loaded_stamp = fs.stamp(path);
         c.seen_stamp = c.loaded_stamp;

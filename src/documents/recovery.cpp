@@ -39,6 +39,13 @@ QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars) {
     h += "bom=" + QByteArray(doc.format.bom ? "1" : "0") + '\n';
     h += "line_end=" + QByteArray::number(int(doc.format.line_end)) + '\n';
     h += "charset=" + doc.format.charset.toUtf8().toPercentEncoding() + '\n';
+    if (doc.stamp) {
+        const FileSystem::FileStamp& s = *doc.stamp;
+        h += "stamp=" + QByteArray::number(s.exists ? 1 : 0) + ' ' + QByteArray::number(s.size) +
+             ' ' + QByteArray::number(s.mtime_ns) + ' ' + QByteArray::number(s.device) + ' ' +
+             QByteArray::number(s.inode) + '\n';
+        h += "link=" + s.link.toUtf8().toPercentEncoding() + '\n';
+    }
     h += "chars=" + QByteArray::number(chars) + "\n\n";
     return h;
 }
@@ -68,6 +75,19 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
             doc.format.charset = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
         } else if (key == "chars") {
             chars = value.toLongLong();
+        } else if (key == "stamp") {
+            const QList<QByteArray> f = value.split(' ');
+            if (f.size() == 5) {
+                FileSystem::FileStamp s = doc.stamp.value_or(FileSystem::FileStamp());
+                s.exists = f[0] == "1";
+                s.size = f[1].toLongLong();
+                s.mtime_ns = f[2].toLongLong();
+                s.device = f[3].toULongLong();
+                s.inode = f[4].toULongLong();
+                doc.stamp = s;
+            }
+        } else if (key == "link" && doc.stamp) {
+            doc.stamp->link = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
         }
     }
     const qsizetype start = end + 2;
@@ -156,6 +176,9 @@ RecoveredDocument Recovery::describe(const Child& c) const {
     r.filename = c.filename;
     r.noname = c.noname;
     r.format = c.file_format;
+    if (!c.noname) {
+        r.stamp = c.loaded_stamp;
+    }
     return r;
 }
 
@@ -367,8 +390,10 @@ void Recovery::offer_recovered() {
             c->filename = item.doc.filename;
             c->pathname = path_of(item.doc.filename);
             c->noname = false;
-            c->loaded_stamp = fs.stamp(item.doc.filename);
-            c->seen_stamp = c->loaded_stamp;
+            // The file the text belongs to is the one known when the copy was written: a save
+            // asks when the file changed since, or when its name has become a link.
+            c->seen_stamp = fs.stamp(item.doc.filename);
+            c->loaded_stamp = item.doc.stamp.value_or(c->seen_stamp);
         }
         c->file_format = item.doc.format;
         c->editor().setText(item.doc.text);

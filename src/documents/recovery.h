@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/recovery_folder.h"
 #include "platform/text_codec.h"
 
@@ -35,6 +36,9 @@ struct RecoveredDocument {
     bool noname = true;
     TextFormat format;
     QString text;
+    // The file as the document last loaded or saved it, when the copy was written; copies of
+    // earlier versions do not say.
+    std::optional<FileSystem::FileStamp> stamp;
 };
 QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars);
 // nullopt when bytes are not a complete recovery file.

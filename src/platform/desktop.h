@@ -20,7 +20,8 @@ namespace kalvane {
 enum Answer : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
 enum class Icon { None, Stop, Question, Exclamation, Information };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveCancel: Save answers kOk.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveCancel };
 
 struct Message {
     QString text;

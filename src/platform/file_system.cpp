@@ -2,20 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/file_replacement.h"
+#include "platform/system_memory.h"
 
 namespace kalvane {
 
@@ -66,6 +65,20 @@ QString write_target(const QString& path) {
 
 QString errno_text(int e) {
     return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// A failure as a sentence for the user: "No space left on device."
+QString errno_sentence(int e) {
+    return errno_text(e) + QLatin1Char('.');
+}
+
+// The smaller of a caller's limit and the one every whole-file read keeps; -1 for none.
+qint64 read_limit(qint64 max_bytes) {
+    const qint64 whole = whole_read_limit();
+    if (max_bytes < 0) {
+        return whole;
+    }
+    return whole < 0 ? max_bytes : std::min(max_bytes, whole);
 }
 
 FileSystem::ReadError read_error_of(int error) {
@@ -143,22 +156,6 @@ FileSystem::ReadResult read_regular_file(const QString& path, qint64 refuse_abov
     }
     ::close(fd);
     return r;
-}
-
-bool write_all(int fd, const QByteArray& data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t put =
-            ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        done += put;
-    }
-    return true;
 }
 
 // Writes a new file of the user's own (mode 0600) whole, synced to disk when sync is set.
@@ -277,6 +274,7 @@ FileSystem::ReadResult FileSystem::read_regular(const QString& path, qint64 max_
         return r;
     }
     r.size = size(path);
+    max_bytes = read_limit(max_bytes);
     if (max_bytes >= 0 && r.size > max_bytes) {
         r.error = ReadError::TooLarge;
         return r;
@@ -354,38 +352,49 @@ bool LocalFileSystem::write_file(const QString& path, const QByteArray& data) {
     struct stat st {};
     const bool existed = ::stat(native.constData(), &st) == 0;
     if (existed && !S_ISREG(st.st_mode)) {
-        return false;  // never write into a folder, a FIFO or a device
+        // Never write into a folder, a FIFO or a device.
+        write_note_ = S_ISDIR(st.st_mode) ? QStringLiteral("It is a folder.")
+                                          : QStringLiteral("It is not a regular file.");
+        return false;
     }
     if (existed && (st.st_nlink > 1 || !folder_writable(target))) {
         return write_in_place(target, data);
     }
+    {
+        FileReplacement file(target);
+        if (!file.opened()) {
+            if (existed) {
+                return write_in_place(target, data);
+            }
+            write_note_ = errno_sentence(file.error());
+            return false;
+        }
+        // The new file must take the old one's owner and attributes, else the old file stays.
+        if (!existed || give_identity(file.fd(), native, st)) {
+            if (file.append(data.constData(), data.size()) && file.commit()) {
+                return true;
+            }
+            write_note_ = errno_sentence(file.error());
+            return false;
+        }
+    }
+    return write_in_place(target, data);
+}
 
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return existed && write_in_place(target, data);
+bool LocalFileSystem::write_over_link(const QString& path, const QByteArray& data) {
+    write_note_.clear();
+    FileReplacement file(path);
+    if (file.opened() && file.append(data.constData(), data.size()) && file.commit()) {
+        return true;
     }
-    if (existed && !give_identity(file.handle(), native, st)) {
-        // The new file could not take the old one's owner or attributes: keep the old file.
-        file.cancelWriting();
-        file.commit();
-        return write_in_place(target, data);
-    }
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    write_note_ = errno_sentence(file.error());
+    return false;
 }
 
 bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& data) {
     const QByteArray native = QFile::encodeName(target);
     ReadResult old = read_regular(target);
-    if (old.error != ReadError::None) {
-        return false;
-    }
-    const QString backups = state_folder();
+    const QString backups = old.error == ReadError::None ? state_folder() : QString();
     const QString backup =
         backups.isEmpty()
             ? QString()
@@ -401,19 +410,21 @@ bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& da
     }
     const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        write_note_ = errno_sentence(errno);
         QFile::remove(backup);
         return false;
     }
     const bool ok =
         write_all(fd, data) && ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
     if (!ok) {
+        const QString reason = errno_sentence(errno);
         const bool restored = write_all(fd, old.bytes) &&
                               ::ftruncate(fd, off_t(old.bytes.size())) == 0 && ::fsync(fd) == 0;
-        write_note_ = restored ? QStringLiteral("The file was put back as it was.")
-                               : QStringLiteral(
-                                     "The file could not be put back; its old content "
-                                     "is in ") +
-                                     backup + QLatin1Char('.');
+        write_note_ = reason + QLatin1Char(' ') +
+                      (restored ? QStringLiteral("The file was put back as it was.")
+                                : QStringLiteral("The file could not be put back; its old content "
+                                                 "is in ") +
+                                      backup + QLatin1Char('.'));
         ::close(fd);
         if (restored) {
             QFile::remove(backup);
@@ -426,13 +437,17 @@ bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& da
 }
 
 FileSystem::ReadResult LocalFileSystem::read_regular(const QString& path, qint64 max_bytes) {
-    return read_regular_file(path, max_bytes, -1);
+    return read_regular_file(path, read_limit(max_bytes), -1);
 }
 
 FileSystem::FileStamp LocalFileSystem::stamp(const QString& path) {
     FileStamp s;
+    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        s.link = QFileInfo(path).symLinkTarget();
+    }
+    if (::stat(native.constData(), &st) != 0) {
         return s;
     }
     s.exists = true;
@@ -500,61 +515,69 @@ QString LocalFileSystem::home_folder() {
     return QDir::homePath();
 }
 
-bool FileSystem::copy_file(const QString& from, const QString& to, QString* error) {
+bool FileSystem::copy_file(const QString& from, const QString& to, QString* error,
+                           const CopyProgress&) {
     const bool ok = copy(from, to);
     if (!ok && error)
         *error = QStringLiteral("the file could not be copied");
     return ok;
 }
 
-bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString* error) {
+bool LocalFileSystem::copy_file(const QString& from, const QString& to, QString* error,
+                                const CopyProgress& progress) {
     const auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
-    const QFileInfo source_info(from);
-    if (!source_info.isFile())
+    const QByteArray source_name = QFile::encodeName(from);
+    const int source =
+        ::open(source_name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (source < 0)
+        return fail(errno_text(errno));
+    const auto close_source = qScopeGuard([source] { ::close(source); });
+    struct stat from_st {};
+    if (::fstat(source, &from_st) != 0)
+        return fail(errno_text(errno));
+    if (!S_ISREG(from_st.st_mode))
         return fail(QStringLiteral("No such file"));
-    if (canonical(from) == canonical(to))
+    ::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
+    // A link called to is replaced by the copy; only a file of that name could be the source.
+    struct stat to_st {};
+    const bool to_is_file =
+        ::lstat(QFile::encodeName(to).constData(), &to_st) == 0 && S_ISREG(to_st.st_mode);
+    if (to_is_file && to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino)
         return fail(QStringLiteral("Source and target are the same file"));
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(source.errorString());
-    const QString target = write_target(to);
-    const bool existed = QFileInfo::exists(target);
-    const QFile::Permissions permissions =
-        existed ? QFileInfo(target).permissions() : source_info.permissions();
 
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
-        return fail(copy.errorString());
-    constexpr qint64 kChunk = 1 << 20;
+    FileReplacement copy(to);
+    if (!copy.opened())
+        return fail(errno_text(copy.error()));
+    // An existing file keeps its permissions; a new one, or one replacing a link, takes the
+    // source's.
+    const mode_t mode = (to_is_file ? to_st.st_mode : from_st.st_mode) & 0777;
+    constexpr qsizetype kChunk = 1 << 20;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    qint64 done = 0;
     for (;;) {
-        const QByteArray chunk = source.read(kChunk);
-        if (source.error() != QFileDevice::NoError) {
-            const QString reason = source.errorString();
-            copy.cancelWriting();
-            copy.commit();
-            return fail(reason);
-        }
-        if (chunk.isEmpty())
+        const ssize_t got = ::read(source, chunk.data(), size_t(kChunk));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(errno_text(errno));
+        if (got == 0)
             break;
-        if (copy.write(chunk) != chunk.size()) {
-            const QString reason = copy.errorString();
-            copy.cancelWriting();
-            copy.commit();
-            return fail(reason);
-        }
+        if (!copy.append(chunk.constData(), got))
+            return fail(errno_text(copy.error()));
+        done += got;
+        if (progress && !progress(done, std::max<qint64>(done, from_st.st_size)))
+            return fail(QStringLiteral("The copy was stopped"));
     }
-    if (!copy.commit())
-        return fail(copy.errorString());
-    if (QFileInfo(target).permissions() != permissions)
-        QFile::setPermissions(target, permissions);
     // Same length and time is how a later pick recognises the copy as the same file.
-    QFile done(target);
-    if (done.open(QIODevice::ReadOnly))
-        done.setFileTime(source_info.lastModified(), QFileDevice::FileModificationTime);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, from_st.st_mtim};
+    if (::fchmod(copy.fd(), mode) != 0 || ::futimens(copy.fd(), times) != 0)
+        return fail(errno_text(errno));
+    if (!copy.commit())
+        return fail(errno_text(copy.error()));
     return true;
 }
 

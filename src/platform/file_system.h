@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kalvane {
@@ -18,6 +19,7 @@ class FileSystem {
     // Names (not paths) of the plain, non-hidden files of folder whose names match pattern
     // ("*" and "?", ignoring case; "*.*" matches every name), in listing order.
     virtual QStringList list_matching(const QString& folder, const QString& pattern) = 0;
+    // The whole of a file, within whole_read_limit(); nothing for a larger one.
     virtual std::optional<QByteArray> read_file(const QString& path) = 0;
     // At most the first max_bytes of a regular file; nothing for anything else (a folder, a
     // FIFO, a device), which is never opened in a way that could block.
@@ -32,6 +34,11 @@ class FileSystem {
     // Replaces path only once the new content is completely written; keeps the old file's
     // permissions and writes through a symbolic link to its target.
     virtual bool write_file(const QString& path, const QByteArray& data) = 0;
+    // Writes data as a new plain file called path, replacing a symbolic link of that name
+    // itself, never writing through it; last_write_note tells why it failed.
+    virtual bool write_over_link(const QString& path, const QByteArray& data) {
+        return write_file(path, data);
+    }
     virtual bool exists(const QString& path) = 0;
     virtual bool is_file(const QString& path) = 0;
     virtual qint64 size(const QString& path) = 0;
@@ -46,10 +53,14 @@ class FileSystem {
     virtual QString canonical(const QString& path) = 0;
     virtual QString home_folder() = 0;
 
+    // Told after each slice of a copy: the bytes copied so far and in all; false stops it.
+    using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
     // Copies from to to and gives the copy from's modification time. An existing to is
-    // replaced only once the copy is complete, so a failed copy leaves it as it was. On
-    // failure error (when given) receives the reason.
-    virtual bool copy_file(const QString& from, const QString& to, QString* error);
+    // replaced only once the copy is complete, so a failed or stopped copy leaves it as it
+    // was; a symbolic link called to is replaced itself, never written through. On failure
+    // error (when given) receives the reason.
+    virtual bool copy_file(const QString& from, const QString& to, QString* error,
+                           const CopyProgress& progress = {});
     // Creates path holding data, only when nothing of that name exists yet; otherwise error
     // gets the reason (NameTaken: something has that name).
     virtual Created create_new(const QString& path, const QByteArray& data, QString* error);
@@ -69,21 +80,29 @@ class FileSystem {
         qint64 size = 0;  // of the file, also when it was too large
     };
     // Reads a regular file whole. Special files (FIFOs, devices) are refused without waiting on
-    // them; with max_bytes >= 0 a larger file is refused before anything is read.
+    // them; a file larger than max_bytes (when >= 0) or whole_read_limit() is refused before
+    // anything is read.
     virtual ReadResult read_regular(const QString& path, qint64 max_bytes = -1);
 
-    // What tells a file's version apart: size, modification time and identity.
+    // What tells a file's version apart: size, modification time and identity, and where the
+    // name leads when it is a symbolic link (the other fields are then the target's).
     struct FileStamp {
         bool exists = false;
         qint64 size = -1;
         qint64 mtime_ns = 0;
         quint64 device = 0;
         quint64 inode = 0;
+        QString link;  // absolute path of the link's target; "" for anything but a link
         bool operator==(const FileStamp&) const = default;
+        // The name is a symbolic link that it was not in before, or one leading elsewhere.
+        bool new_link_since(const FileStamp& before) const {
+            return !link.isEmpty() && link != before.link;
+        }
     };
     virtual FileStamp stamp(const QString& path);
 
-    // Why the last failed write_file failed, for the user ("" when there is nothing to add).
+    // Why the last failed write_file or write_over_link failed, for the user, as sentences
+    // ("" when there is nothing to add).
     virtual QString last_write_note() const { return QString(); }
 
     // The program's per-user state folder ($XDG_STATE_HOME/Kalvane, by default
@@ -98,6 +117,7 @@ class LocalFileSystem : public FileSystem {
     std::optional<QByteArray> read_file(const QString& path) override;
     std::optional<QByteArray> read_head(const QString& path, qint64 max_bytes) override;
     bool write_file(const QString& path, const QByteArray& data) override;
+    bool write_over_link(const QString& path, const QByteArray& data) override;
     bool exists(const QString& path) override;
     bool is_file(const QString& path) override;
     qint64 size(const QString& path) override;
@@ -109,7 +129,8 @@ class LocalFileSystem : public FileSystem {
     bool set_current_folder(const QString& path) override;
     QString canonical(const QString& path) override;
     QString home_folder() override;
-    bool copy_file(const QString& from, const QString& to, QString* error) override;
+    bool copy_file(const QString& from, const QString& to, QString* error,
+                   const CopyProgress& progress = {}) override;
     Created create_new(const QString& path, const QByteArray& data, QString* error) override;
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
     bool same_file(const QString& a, const QString& b) override;

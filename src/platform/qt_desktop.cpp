@@ -62,6 +62,8 @@ QMessageBox::StandardButtons qt_buttons(Buttons buttons) {
             return QMessageBox::Yes | QMessageBox::No;
         case Buttons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::SaveCancel:
+            return QMessageBox::Save | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -69,6 +71,7 @@ QMessageBox::StandardButtons qt_buttons(Buttons buttons) {
 int answer_of(QMessageBox::StandardButton button, Buttons buttons) {
     switch (button) {
         case QMessageBox::Ok:
+        case QMessageBox::Save:
             return kOk;
         case QMessageBox::Yes:
             return kYes;
@@ -87,6 +90,7 @@ int answer_of(QMessageBox::StandardButton button, Buttons buttons) {
             return kNo;
         case Buttons::OkCancel:
         case Buttons::YesNoCancel:
+        case Buttons::SaveCancel:
             break;
     }
     return kCancel;

@@ -62,10 +62,17 @@ void SiteTools::cross_reference(bool only_unreferenced) {
                 pages << name;
             }
         }
-        const XrefResult result = cross_reference_scan(
-            files, pages,
-            [&fs, &prefix](const QString& page) { return fs.read_file(prefix + page); },
-            [&pump] { pump.pump(); });
+        // Each page is read within the size limit every whole-file read keeps.
+        const auto read = [&fs, &prefix](const QString& page) {
+            FileSystem::ReadResult r = fs.read_regular(prefix + page);
+            XrefPage p;
+            p.too_large = r.error == FileSystem::ReadError::TooLarge;
+            if (r.error == FileSystem::ReadError::None)
+                p.bytes = std::move(r.bytes);
+            return p;
+        };
+        const XrefResult result =
+            cross_reference_scan(files, pages, read, [&pump] { pump.pump(); });
         text = xref_report(result, only_unreferenced);
     }
     if (report.isNull()) {

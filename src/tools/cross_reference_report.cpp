@@ -256,10 +256,9 @@ void MultiNameMatcher::find_in_page(const QByteArray& bytes, std::vector<int>& h
 
 // --- the scan and the report -------------------------------------------------
 
-XrefResult cross_reference_scan(
-    const QStringList& files, const QStringList& pages,
-    const std::function<std::optional<QByteArray>(const QString&)>& read,
-    const std::function<void()>& between_pages) {
+XrefResult cross_reference_scan(const QStringList& files, const QStringList& pages,
+                                const std::function<XrefPage(const QString&)>& read,
+                                const std::function<void()>& between_pages) {
     const std::vector<XrefName> names = xref_names(files);
     QStringList lower;
     lower.reserve(qsizetype(names.size()));
@@ -275,12 +274,14 @@ XrefResult cross_reference_scan(
     for (const QString& page : pages) {
         if (page.startsWith(QLatin1Char('~')))
             continue;
-        const std::optional<QByteArray> bytes = read(page);
-        if (!bytes) {
+        const XrefPage read_page = read(page);
+        if (!read_page.bytes) {
             result.unreadable << page;
+            if (read_page.too_large)
+                result.too_large << page;
         } else {
             hits.clear();
-            matcher.find_in_page(*bytes, hits);
+            matcher.find_in_page(*read_page.bytes, hits);
             for (int j : hits)
                 result.entries[std::size_t(j)].pages << page;
         }
@@ -308,7 +309,10 @@ QString xref_report(const XrefResult& result, bool only_unreferenced) {
         out += kCrLf;
         out += QLatin1String("Pages that could not be read:") + kCrLf;
         for (const QString& page : result.unreadable)
-            out += page + kCrLf;
+            out += page +
+                   (result.too_large.contains(page) ? QLatin1String(" (too large)")
+                                                    : QLatin1String("")) +
+                   kCrLf;
     }
     return out;
 }

@@ -73,19 +73,25 @@ struct XrefEntry {
 struct XrefResult {
     std::vector<XrefEntry> entries;  // in the order of the name list
     QStringList unreadable;          // pages that could not be read
+    QStringList too_large;           // those of them that were over the size limit
+};
+
+// A page as read: its bytes, or none; too_large when it was over the size limit.
+struct XrefPage {
+    std::optional<QByteArray> bytes;
+    bool too_large = false;
 };
 
 // Which pages mention which files. files: the folder's listing of every file; pages: its
-// listing of "*.htm*"; read: a page's bytes by name, nullopt when it cannot be read;
-// between_pages runs after every page (to let window events through).
-XrefResult cross_reference_scan(
-    const QStringList& files, const QStringList& pages,
-    const std::function<std::optional<QByteArray>(const QString&)>& read,
-    const std::function<void()>& between_pages = {});
+// listing of "*.htm*"; read: a page by name; between_pages runs after every page (to let
+// window events through).
+XrefResult cross_reference_scan(const QStringList& files, const QStringList& pages,
+                                const std::function<XrefPage(const QString&)>& read,
+                                const std::function<void()>& between_pages = {});
 
 // The report's text, every line ending in CR LF: the heading, the rule, a line per entry
 // (with only_unreferenced, only the entries no page mentions) and, when some pages could not
-// be read, an empty line and their names.
+// be read, an empty line and their names, " (too large)" after those over the size limit.
 QString xref_report(const XrefResult& result, bool only_unreferenced);
 
 }  // namespace kalvane

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "builder_fixture.h"
+#include "convert/progress_window.h"
 
 using namespace kalvane;
 
@@ -50,6 +51,9 @@ class TestReferences : public QObject {
     void autocopy_close_box_is_cancel();
     void autocopy_same_file_and_same_name();
     void autocopy_failure_is_reported();
+    void autocopy_onto_a_link_replaces_the_link_data();
+    void autocopy_onto_a_link_replaces_the_link();
+    void large_autocopy_goes_in_slices_and_can_be_stopped();
     void autocopy_without_document_asks_nothing();
 };
 
@@ -421,6 +425,108 @@ void TestReferences::autocopy_failure_is_reported() {
              QStringLiteral("new.gif"));
     QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(t.f.desktop.messages.back().title, QStringLiteral("File Error"));
+}
+
+void TestReferences::autocopy_onto_a_link_replaces_the_link_data() {
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file outside the folder") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+// The page's folder holds a symbolic link of the picked file's name: the question names it a
+// link, and Yes puts the copy in the link's place, never into the file it leads to.
+void TestReferences::autocopy_onto_a_link_replaces_the_link() {
+    QFETCH(bool, dangling);
+    BuilderFixture t;
+    t.save_as(QStringLiteral("site/index.htm"));
+    t.doc().autocopy = 1;
+    const QString outside = t.f.path(QStringLiteral("private/secret.gif"));
+    QDir().mkpath(QFileInfo(outside).path());
+    if (!dangling)
+        make_file(outside, "secret");
+    const QString in_folder = t.f.path(QStringLiteral("site/logo.gif"));
+    QVERIFY(QFile::link(outside, in_folder));
+    const QString source = t.f.path(QStringLiteral("art/Logo.gif"));
+    make_file(source, "picture");
+
+    t.f.desktop.answer_message(kNo);
+    QCOMPARE(t.b().autocopy_file(source), QStringLiteral("logo.gif"));
+    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
+    const Message& m = t.f.desktop.messages.back();
+    QCOMPARE(m.title, QStringLiteral("Source and Destination Files have the Same Name"));
+    QCOMPARE(m.text,
+             "This is a new file with the same name\r\nas a link in your working "
+             "directory, to " +
+                 outside + ".\r\nOK to Auto Copy, replacing the link?");
+    QCOMPARE(m.buttons, Buttons::YesNoCancel);
+    QCOMPARE(QFileInfo(in_folder).symLinkTarget(), outside);
+    QCOMPARE(QFileInfo::exists(outside), !dangling);
+
+    t.f.desktop.answer_message(kYes);
+    QCOMPARE(t.b().autocopy_file(source), QStringLiteral("logo.gif"));
+    QVERIFY(!QFileInfo(in_folder).isSymLink());
+    QCOMPARE(contents(in_folder), QByteArray("picture"));
+    QCOMPARE(QFileInfo(in_folder).lastModified(), kOld);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(contents(outside), QByteArray("secret"));
+    t.f.desktop.verify_all_used();
+}
+
+// Over 64 MB the copy goes in slices between window events under the progress window, whose
+// Cancel stops it with nothing written and nothing referred to.
+void TestReferences::large_autocopy_goes_in_slices_and_can_be_stopped() {
+    BuilderFixture t;
+    t.save_as(QStringLiteral("site/index.htm"));
+    t.doc().autocopy = 1;
+    const QString source = t.f.path(QStringLiteral("art/Big.bmp"));
+    QDir().mkpath(QFileInfo(source).path());
+    const qint64 size = (qint64(64) << 20) + 5;
+    {
+        // Sparse but for its last bytes.
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size - 5));
+        QVERIFY(f.seek(size - 5));
+        QCOMPARE(f.write("last!"), 5);
+    }
+    const QString target = t.f.path(QStringLiteral("site/big.bmp"));
+
+    // Stopped: the window's Cancel, while other events still get through.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    QString caption;
+    auto cancel = std::make_unique<WhenShown<ProgressWindow>>([&](ProgressWindow* w) {
+        caption = w->windowTitle();
+        w->cancel_button()->click();
+    });
+    QCOMPARE(t.b().autocopy_file(source), QString());
+    QCOMPARE(cancel->times, 1);
+    QCOMPARE(caption, QStringLiteral("Copying Big.bmp"));
+    QVERIFY(ticks > 0);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(t.f.path(QStringLiteral("site"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("index.htm")});
+    QVERIFY(t.m->progress().window() == nullptr);
+    QVERIFY(!t.m->progress().busy());
+
+    // Let through to the end: the whole file, with the source's time.
+    bool busy_seen = false;
+    auto watch = std::make_unique<WhenShown<ProgressWindow>>(
+        [&](ProgressWindow*) { busy_seen = t.m->progress().busy(); });
+    QCOMPARE(t.b().autocopy_file(source), QStringLiteral("big.bmp"));
+    QVERIFY(busy_seen);
+    QCOMPARE(QFileInfo(target).size(), size);
+    QFile copy(target);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.seek(size - 5));
+    QCOMPARE(copy.readAll(), QByteArray("last!"));
+    QCOMPARE(QFileInfo(target).lastModified(), QFileInfo(source).lastModified());
+    QVERIFY(t.m->progress().window() == nullptr);
+    QVERIFY(t.f.desktop.messages.empty());
 }
 
 void TestReferences::autocopy_without_document_asks_nothing() {

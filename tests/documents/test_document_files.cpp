@@ -269,7 +269,8 @@ class DocumentFilesTest : public QObject {
         f.desktop.answer_message(kYes);  // changed by another program: overwrite; asked once
         f.desktop.answer_message(kOk);
         QVERIFY(!m.do_save());
-        QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm"));
+        QCOMPARE(f.desktop.messages.back().text,
+                 "Unable to save " + f.path("a.htm") + "\nIt is a folder.");
         QCOMPARE(f.desktop.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(f.desktop.messages.back().icon, Icon::Information);
         QVERIFY(f.current()->datachanged);

@@ -8,11 +8,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "documents/child.h"
@@ -25,6 +29,11 @@
 using namespace kalvane;
 
 namespace {
+
+// How a failed save names the reason: "File too large."
+QString errno_sentence(int e) {
+    return QString::fromLocal8Bit(std::strerror(e)) + '.';
+}
 
 void no_startup_document(MainFixture& f) {
     f.store.values["NewDocAtStartup"] = "False";
@@ -327,6 +336,136 @@ class FileSafetyTest : public QObject {
         f.desktop.verify_all_used();
     }
 
+    void save_onto_a_name_now_a_link_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to another file") << "other";
+        QTest::newRow("dangling link") << "dangling";
+        // Size, time and identity are the file's as opened: only the link tells.
+        QTest::newRow("link to the page's own file, moved away") << "moved";
+    }
+    // The page's name became a symbolic link after it was opened: Save asks, naming the link;
+    // Cancel writes nothing, Save puts the page in the link's place and leaves what the link
+    // leads to as it was.
+    void save_onto_a_name_now_a_link() {
+        QFETCH(QString, kind);
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        QVERIFY(QDir(f.dir.path()).mkdir("elsewhere"));
+        f.write("a.htm", "mine");
+        m.open_document(f.path("a.htm"));
+        type_at_start(f, "1");
+        const QString page = f.path("a.htm");
+        const QString target = f.path("elsewhere/t.htm");
+        if (kind == "moved") {
+            QVERIFY(QFile::rename(page, target));
+        } else {
+            QVERIFY(QFile::remove(page));
+            if (kind == "other") {
+                f.write("elsewhere/t.htm", "theirs");
+            }
+        }
+        QVERIFY(QFile::link(target, page));
+        const QByteArray theirs = kind == "moved" ? "mine" : "theirs";
+        const auto target_kept = [&] {
+            return kind == "dangling" ? !QFileInfo::exists(target)
+                                      : f.read("elsewhere/t.htm") == theirs;
+        };
+
+        f.desktop.answer_message(kCancel);
+        QVERIFY(!m.do_save());
+        const Message& q = f.desktop.messages.back();
+        QCOMPARE(q.text, page + " is now a link to " + target + ". Save writes the page to " +
+                             page + " itself, replacing the link; Cancel keeps both.");
+        QCOMPARE(q.buttons, Buttons::SaveCancel);
+        QCOMPARE(q.icon, Icon::Exclamation);
+        QCOMPARE(QFileInfo(page).symLinkTarget(), target);
+        QVERIFY(target_kept());
+        QVERIFY(f.current()->datachanged);
+
+        f.desktop.answer_message(kOk);
+        QVERIFY(m.do_save());
+        QVERIFY(!QFileInfo(page).isSymLink());
+        QCOMPARE(f.read("a.htm"), QByteArray("1mine"));
+        QVERIFY(target_kept());
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.htm"});
+        // From now on the page's own file again: a save asks nothing.
+        type_at_start(f, "2");
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("a.htm"), QByteArray("21mine"));
+        QVERIFY(target_kept());
+        f.desktop.verify_all_used();
+    }
+
+    // A page whose name became a link is never read through on activation, changed or not:
+    // nothing is reloaded or asked, and the document, now the page's only copy, is changed. A
+    // link that was there at open is followed as before.
+    void activation_never_reads_through_a_new_link() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        QVERIFY(QDir(f.dir.path()).mkdir("elsewhere"));
+        f.write("clean.htm", "old clean");
+        f.write("dirty.htm", "old dirty");
+        f.write("elsewhere/v.htm", "old via");
+        QVERIFY(QFile::link(f.path("elsewhere/v.htm"), f.path("via.htm")));
+        m.open_document(f.path("clean.htm"));
+        Child* clean = f.current();
+        m.open_document(f.path("dirty.htm"));
+        Child* dirty = f.current();
+        type_at_start(f, "my ");
+        m.open_document(f.path("via.htm"));
+        Child* via = f.current();
+
+        f.write("elsewhere/other.htm", "other");
+        for (const char* name : {"clean.htm", "dirty.htm"}) {
+            QVERIFY(QFile::remove(f.path(name)));
+            QVERIFY(QFile::link(f.path("elsewhere/other.htm"), f.path(name)));
+        }
+        rewrite_from_outside(f, "elsewhere/v.htm", "new via");
+        reactivate(f);
+        QVERIFY(f.desktop.messages.empty());
+        QCOMPARE(clean->editor().Text(), QStringLiteral("old clean"));
+        QVERIFY(clean->datachanged);
+        QCOMPARE(clean->windowTitle(), f.path("clean.htm") + " (Changed)");
+        QCOMPARE(dirty->editor().Text(), QStringLiteral("my old dirty"));
+        QVERIFY(dirty->datachanged);
+        QCOMPARE(via->editor().Text(), QStringLiteral("new via"));
+        QVERIFY(!via->datachanged);
+        // The link changing again asks nothing either.
+        f.write("elsewhere/other.htm", "other, longer");
+        reactivate(f);
+        QVERIFY(f.desktop.messages.empty());
+        QCOMPARE(clean->editor().Text(), QStringLiteral("old clean"));
+    }
+
+    // A save the disk cannot take says why on its second line, as a failed open does, and
+    // leaves the file and the folder as they were.
+    void failed_save_gives_the_reason() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("a.htm", "old");
+        m.open_document(f.path("a.htm"));
+        f.current()->editor().setText(QString(100000, u'n'));
+        rlimit old_limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        f.desktop.answer_message(kOk);
+        const bool saved = m.do_save();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        QVERIFY(!saved);
+        QCOMPARE(f.desktop.messages.back().text,
+                 "Unable to save " + f.path("a.htm") + "\n" + errno_sentence(EFBIG));
+        QCOMPARE(f.read("a.htm"), QByteArray("old"));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.htm"});
+        QVERIFY(f.current()->datachanged);
+    }
+
     // Hard links are written in place; a write that fails part way puts the file back and says so.
     void failed_save_in_place_is_put_back_and_told() {
         MainFixture f;
@@ -350,8 +489,9 @@ class FileSafetyTest : public QObject {
         setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
         QVERIFY(!saved);
-        QCOMPARE(f.desktop.messages.back().text,
-                 "Unable to save " + f.path("a.htm") + "\nThe file was put back as it was.");
+        QCOMPARE(f.desktop.messages.back().text, "Unable to save " + f.path("a.htm") + "\n" +
+                                                     errno_sentence(EFBIG) +
+                                                     " The file was put back as it was.");
         QCOMPARE(f.read("a.htm"), old_content);
         QVERIFY(f.current()->datachanged);
         // Once it can be written, both names see the new text.

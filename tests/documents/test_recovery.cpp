@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <csignal>
 
@@ -161,6 +162,60 @@ class RecoveryTest : public QObject {
             QCOMPARE(QDir(recovery_folder(first)).entryList({"*.lock"}).size(),
                      answer == 1 ? 0 : 1);
         }
+        f.desktop.verify_all_used();
+    }
+
+    void recovered_page_keeps_the_identity_of_its_file_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("file changed since the copy") << false;
+        QTest::newRow("name now a link") << true;
+    }
+    // A recovered page is the file as it was when its copy was written: a save asks when that
+    // file has changed since, and when its name has become a symbolic link, never writing
+    // through the link.
+    void recovered_page_keeps_the_identity_of_its_file() {
+        QFETCH(bool, link);
+        MainFixture first;
+        crashed_run(first);
+        const QString page = first.path("a.htm");
+        const QString target = first.path("elsewhere.htm");
+        first.write("elsewhere.htm", "theirs");
+        QVERIFY(QFile::remove(page));
+        if (link) {
+            QVERIFY(QFile::link(target, page));
+        } else {
+            first.write("a.htm", "changed meanwhile");
+        }
+
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+        f.desktop.answer_list(0);
+        Main& m = f.start();
+        QCOMPARE(m.files_open(), 2);
+        Child* named = m.documents()[0]->filename == page ? m.documents()[0] : m.documents()[1];
+        m.set_current_form(named);
+        const QByteArray before = link ? "theirs" : "changed meanwhile";
+        f.desktop.answer_message(kCancel);
+        QVERIFY(!m.do_save());
+        const Message& q = f.desktop.messages.back();
+        if (link) {
+            QCOMPARE(q.text, page + " is now a link to " + target + ". Save writes the page to " +
+                                 page + " itself, replacing the link; Cancel keeps both.");
+            QCOMPARE(q.buttons, Buttons::SaveCancel);
+        } else {
+            QCOMPARE(q.text, "The file " + page +
+                                 " was changed by another program since it was opened. "
+                                 "Overwrite it?");
+        }
+        QCOMPARE(first.read("a.htm"), before);
+        QCOMPARE(QFileInfo(page).isSymLink(), link);
+
+        f.desktop.answer_message(link ? kOk : kYes);
+        QVERIFY(m.do_save());
+        QVERIFY(!QFileInfo(page).isSymLink());
+        QCOMPARE(first.read("a.htm"), QByteArray("lost <p>saved</p>\r\n"));
+        QCOMPARE(first.read("elsewhere.htm"), QByteArray("theirs"));
         f.desktop.verify_all_used();
     }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -5,8 +6,11 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 
 using namespace kalvane;
@@ -39,6 +43,10 @@ class TestFileSystem : public QObject {
     void write_replaces_content();
     void write_keeps_permissions();
     void write_goes_through_symbolic_link();
+    void links_are_replaced_never_written_through_data();
+    void links_are_replaced_never_written_through();
+    void copy_file_in_slices_can_be_stopped();
+    void full_disk_write_tells_no_space();
     void initTestCase();
     void write_in_read_only_folder_goes_in_place();
     void write_keeps_identity_data();
@@ -355,7 +363,8 @@ void TestFileSystem::failed_in_place_write_puts_the_backup_back() {
     QVERIFY(!written);
     QCOMPARE(get(path), old_content);
     QCOMPARE(get(dir.filePath("twin.htm")), old_content);
-    QCOMPARE(fs.last_write_note(), QStringLiteral("The file was put back as it was."));
+    QCOMPARE(fs.last_write_note(),
+             QString::fromLocal8Bit(std::strerror(EFBIG)) + ". The file was put back as it was.");
     QCOMPARE(QDir(fs.state_folder()).entryList(QDir::Files), QStringList());
 }
 
@@ -367,6 +376,7 @@ void TestFileSystem::read_reasons_data() {
     QTest::newRow("fifo without writer") << "fifo" << int(FileSystem::ReadError::NotRegular);
     QTest::newRow("device") << "device" << int(FileSystem::ReadError::NotRegular);
     QTest::newRow("too large") << "large" << int(FileSystem::ReadError::TooLarge);
+    QTest::newRow("larger than memory allows") << "huge" << int(FileSystem::ReadError::TooLarge);
     QTest::newRow("no permission") << "denied" << int(FileSystem::ReadError::PermissionDenied);
     QTest::newRow("regular") << "regular" << int(FileSystem::ReadError::None);
 }
@@ -387,6 +397,11 @@ void TestFileSystem::read_reasons() {
     } else if (kind == "large") {
         put(path, "12345");
         limit = 4;
+    } else if (kind == "huge") {
+        // Sparse: it takes no room on the disk. No limit asked for, the whole-read one holds.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(64) << 30));
     } else if (kind == "denied") {
         if (::geteuid() == 0) {
             QSKIP("permissions do not bind root");
@@ -404,6 +419,109 @@ void TestFileSystem::read_reasons() {
     // The plain read refuses the same files.
     QCOMPARE(fs.read_file(path).has_value(),
              error == int(FileSystem::ReadError::None) || kind == "large");
+    if (kind == "huge") {
+        QCOMPARE(r.size, qint64(64) << 30);
+    }
+}
+
+void TestFileSystem::links_are_replaced_never_written_through_data() {
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+// write_over_link and copy_file put a plain file in the link's place; what the link leads to
+// stays as it was (or missing). The stamp tells a link apart.
+void TestFileSystem::links_are_replaced_never_written_through() {
+    QFETCH(bool, dangling);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    const QString target = dir.filePath("real/t.htm");
+    if (!dangling) {
+        put(target, "theirs");
+    }
+    const QString link = dir.filePath("page.htm");
+    const QString source = dir.filePath("real/source.gif");
+    put(source, "picture");
+    const auto kept = [&] { return dangling ? !QFile::exists(target) : get(target) == "theirs"; };
+    LocalFileSystem fs;
+
+    QVERIFY(QFile::link(target, link));
+    FileSystem::FileStamp s = fs.stamp(link);
+    QCOMPARE(s.link, target);
+    QCOMPARE(s.exists, !dangling);
+    QVERIFY(s.new_link_since(FileSystem::FileStamp()));
+    QVERIFY(!s.new_link_since(s));
+    QVERIFY(fs.write_over_link(link, "mine"));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(get(link), QByteArray("mine"));
+    QVERIFY(kept());
+    QCOMPARE(fs.stamp(link).link, QString());
+
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(target, link));
+    QString error;
+    QVERIFY2(fs.copy_file(source, link, &error), qPrintable(error));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(get(link), QByteArray("picture"));
+    QVERIFY(kept());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+
+    // A link to the source itself is replaced by a copy too.
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(source, link));
+    QVERIFY2(fs.copy_file(source, link, &error), qPrintable(error));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(get(link), QByteArray("picture"));
+    QCOMPARE(get(source), QByteArray("picture"));
+}
+
+// Each slice of a copy is told, with the bytes so far and in all; a stop leaves the target as
+// it was and no stray file.
+void TestFileSystem::copy_file_in_slices_can_be_stopped() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalFileSystem fs;
+    const QString source = dir.filePath("big.bin");
+    const QString target = dir.filePath("copy.bin");
+    QByteArray bytes(3 * (1 << 20) + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char(i * 7 + i / 4099);
+    }
+    put(source, bytes);
+    put(target, "old");
+    QList<qint64> told;
+    QString error;
+    const auto stop_at = [&](qint64 stop) {
+        return [&told, stop](qint64 done, qint64 total) {
+            told << done;
+            return total == 3 * (1 << 20) + 17 && done < stop;
+        };
+    };
+    QVERIFY(!fs.copy_file(source, target, &error, stop_at(2 << 20)));
+    QCOMPARE(told, (QList<qint64>{1 << 20, 2 << 20}));
+    QCOMPARE(get(target), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"big.bin", "copy.bin"}));
+    told.clear();
+    QVERIFY(fs.copy_file(source, target, &error, stop_at(bytes.size() + 1)));
+    QCOMPARE(told, (QList<qint64>{1 << 20, 2 << 20, 3 << 20, bytes.size()}));
+    QCOMPARE(get(target), bytes);
+}
+
+// The writes under every save keep the system's reason; /dev/full answers as a full disk.
+void TestFileSystem::full_disk_write_tells_no_space() {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        QSKIP("no /dev/full");
+    }
+    errno = 0;
+    const bool written = write_all(fd, QByteArray(100, 'x'));
+    const int error = errno;
+    ::close(fd);
+    QVERIFY(!written);
+    QCOMPARE(error, ENOSPC);
 }
 
 // A write that fails after it has begun (here: the process may not write files that big)
@@ -430,6 +548,8 @@ void TestFileSystem::failed_write_part_way_keeps_old_file() {
     QVERIFY(!written);
     QCOMPARE(get(path), old_content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+    // The reason, for the user.
+    QCOMPARE(fs.last_write_note(), QString::fromLocal8Bit(std::strerror(EFBIG)) + '.');
 }
 
 void TestFileSystem::copy_file_keeps_the_time_and_fails_safely() {

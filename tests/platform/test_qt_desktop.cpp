@@ -136,6 +136,12 @@ void TestQtDesktop::message_box_data() {
     QTest::newRow("escape of three")
         << Buttons::YesNoCancel << Icon::Question << "Q"
         << "" << int(kCancel) << int(QMessageBox::Question) << "Q" << ync;
+    QTest::newRow("save of save cancel") << Buttons::SaveCancel << Icon::Exclamation << "Kalvane"
+                                         << "Save" << int(kOk) << int(QMessageBox::Warning)
+                                         << "Kalvane" << QStringList{"Cancel", "Save"};
+    QTest::newRow("escape of save cancel") << Buttons::SaveCancel << Icon::Exclamation << "Kalvane"
+                                           << "" << int(kCancel) << int(QMessageBox::Warning)
+                                           << "Kalvane" << QStringList{"Cancel", "Save"};
 }
 
 void TestQtDesktop::message_box() {

@@ -27,8 +27,9 @@ QString col(const QString& name) {
     return name + QString(std::max(0, 30 - int(name.size())), QLatin1Char(' '));
 }
 
-// A folder as name -> content; a null content cannot be read.
+// A folder as name -> content; a null content cannot be read, kTooLarge is over the size limit.
 using Folder = QList<QPair<QString, QByteArray>>;
+const QByteArray kTooLarge = "<too large>";
 
 XrefResult scan_folder(const Folder& folder) {
     QStringList files;
@@ -40,12 +41,14 @@ XrefResult scan_folder(const Folder& folder) {
             pages << name;
         content[name] = bytes;
     }
-    return cross_reference_scan(files, pages,
-                                [&](const QString& page) -> std::optional<QByteArray> {
-                                    if (content.value(page).isNull())
-                                        return std::nullopt;
-                                    return content.value(page);
-                                });
+    return cross_reference_scan(files, pages, [&](const QString& page) {
+        XrefPage p;
+        if (content.value(page) == kTooLarge)
+            p.too_large = true;
+        else if (!content.value(page).isNull())
+            p.bytes = content.value(page);
+        return p;
+    });
 }
 
 }  // namespace
@@ -227,6 +230,17 @@ class TestCrossReferenceReport : public QObject {
                            "Pages that could not be read:",
                            "a.htm",
                            "c.htm"};
+        QTest::newRow("pages over the size limit are named so")
+            << Folder{{"a.htm", kTooLarge}, {"b.htm", QByteArray()}, {"c.htm", "b.htm"}} << false
+            << QStringList{kHeading,
+                           kRule,
+                           col("a.htm") + "|  *** None ***",
+                           col("b.htm") + "|  c.htm",
+                           col("c.htm") + "|  *** None ***",
+                           "",
+                           "Pages that could not be read:",
+                           "a.htm (too large)",
+                           "b.htm"};
         QTest::newRow("windows-1252 page")
             << Folder{{"a.htm", "<img src=\"\xC4rger.gif\">"}, {"\xC3\xA4rger.gif", ""}} << true
             << QStringList{kHeading, kRule, col("a.htm") + "|  *** None ***"};

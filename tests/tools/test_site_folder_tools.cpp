@@ -142,6 +142,34 @@ class TestSiteFolderTools : public QObject {
         QCOMPARE(m.current_form(), page);
     }
 
+    // A page far larger than memory (sparse: it takes no room on the disk) is not read: the
+    // report names it "too large" and goes on with the others.
+    void cross_reference_lists_a_page_over_the_size_limit() {
+        FolderFixture f;
+        Main& m = f.start();
+        f.put("site/a.htm", "<IMG SRC=\"b.gif\">");
+        f.put("site/b.gif", "GIF89a");
+        {
+            QFile huge(f.path("site/huge.htm"));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(64) << 30));
+        }
+        f.open("site/a.htm");
+        f.trigger("CrossRefA");
+        QCOMPARE(m.files_open(), 2);
+        const QString head = QStringLiteral("Resource File                 |  References");
+        const QStringList lines{head,
+                                QString(61, QLatin1Char('_')),
+                                "a.htm                         |  *** None ***",
+                                "b.gif                         |  a.htm",
+                                "huge.htm                      |  *** None ***",
+                                "",
+                                "Pages that could not be read:",
+                                "huge.htm (too large)"};
+        QCOMPARE(f.current()->editor().Text(), lines.join('\n') + '\n');
+        QVERIFY(f.desktop.messages.empty());
+    }
+
     void lower_case_needs_a_saved_active_document() {
         FolderFixture f;
         f.start();
