@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
@@ -24,6 +25,13 @@
 using namespace kalvane;
 
 namespace {
+
+// A click as the window system delivers it, which a modal window holds back.
+void system_click(QWidget* w) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(top, w->rect().center()));
+}
 
 Replace_dialog& open_replace(MainFixture& f, const QString& search, const QString& replacement) {
     f.trigger(QStringLiteral("Replace"));
@@ -138,6 +146,32 @@ class TestSearchFrame : public QObject {
         f.desktop.answer_message(kNo);
         QVERIFY(f.current()->subwindow()->close());
         QCOMPARE(m.files_open(), 0);
+    }
+
+    void a_conversion_keeps_the_replace_dialog_out() {
+        // Only Replace All lets the Replace dialog's Close through its progress window.
+        MainFixture f;
+        Main& m = f.start();
+        EditorBuffer& ed = f.current()->editor();
+        QString text;
+        for (int i = 0; i < 20000; ++i) {
+            text += QStringLiteral("line %1\tof the list\n").arg(i);
+        }
+        ed.setText(text);
+        Replace_dialog& d = open_replace(f, QStringLiteral("x"), QStringLiteral("y"));
+        bool shown = false;
+        QTimer::singleShot(0, &m, [&] {
+            shown = m.progress().window() && m.progress().window()->isVisible();
+            system_click(d.button(QStringLiteral("Cancel")));
+        });
+        ed.setSelStart(0);
+        ed.setSelLength(ed.length());
+        m.process_comm(QStringLiteral("!Tab_Table"));
+        QVERIFY(shown);
+        QVERIFY(d.isVisible());
+        QVERIFY(d.hello);
+        QVERIFY(ed.Text().startsWith(QStringLiteral("<Table")));
+        QVERIFY(ed.Text().contains(QStringLiteral("<!-- Row #20000 -->")));
     }
 
     void palettes_hidden_while_a_dialog_is_in_use() {
