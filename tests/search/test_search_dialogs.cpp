@@ -84,6 +84,7 @@ class TestSearchDialogs : public QObject {
     void nothing_without_a_document();
     void palettes_hidden_while_in_use();
     void help_enter_and_switching();
+    void tab_order_follows_the_controls();
 };
 
 void TestSearchDialogs::find_next_walks_the_matches_data() {
@@ -698,6 +699,38 @@ void TestSearchDialogs::help_enter_and_switching() {
              QStringLiteral("Replace With:"));
     QCOMPARE(f.find().findChild<QLabel*>(QStringLiteral("Label2"))->text(),
              QStringLiteral("Note: ^p or ^j = Paragraph, ^t = Tab"));
+}
+
+void TestSearchDialogs::tab_order_follows_the_controls() {
+    Fixture f;
+    f.set(QStringLiteral("abc"));
+    const QStringList controls{"Combo1", "WholeWord", "MatchCase", "SearchAll"};
+    const struct {
+        bool replace;
+        QStringList order;
+    } dialogs[] = {
+        {false, controls + QStringList{"FindNext", "Command1", "Help", "Cancel", "Combo1"}},
+        {true, QStringList{"Combo1", "Combo2"} + controls.mid(1) +
+                   QStringList{"FindNext", "Replace", "ReplaceAll", "Help", "Cancel", "Combo1"}},
+    };
+    for (const auto& d : dialogs) {
+        f.search.do_find(d.replace);
+        SearchDialog& dialog = d.replace ? static_cast<SearchDialog&>(f.replace())
+                                         : static_cast<SearchDialog&>(f.find());
+        QApplication::setActiveWindow(&dialog);
+        QStringList seen;
+        for (int i = 0; i < d.order.size(); ++i) {
+            // The focus may sit in a part of a control (a combo box's line edit).
+            QWidget* w = QApplication::focusWidget();
+            while (w && w->parentWidget() != &dialog) {
+                w = w->parentWidget();
+            }
+            seen << (w ? w->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, d.order);
+        f.click(dialog, "Cancel");
+    }
 }
 
 QTEST_MAIN(TestSearchDialogs)
