@@ -270,6 +270,35 @@ bool make_private_folder(const QString& folder) {
     return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
 }
 
+QString read_failure_reason(const FileSystem::ReadResult& r) {
+    switch (r.error) {
+        case FileSystem::ReadError::Missing:
+            return QStringLiteral("The file does not exist.");
+        case FileSystem::ReadError::PermissionDenied:
+            return QStringLiteral("Permission denied.");
+        case FileSystem::ReadError::Folder:
+            return QStringLiteral("It is a folder.");
+        case FileSystem::ReadError::NotRegular:
+            return QStringLiteral("It is not a regular file.");
+        case FileSystem::ReadError::TooLarge: {
+            const qint64 mb = std::max<qint64>(1, (r.size + (1 << 19)) >> 20);
+            return QStringLiteral("It is too large (%1 MB).").arg(mb);
+        }
+        case FileSystem::ReadError::None:
+        case FileSystem::ReadError::Failed:
+            break;
+    }
+    return QString();
+}
+
+QString unable_to_open(const QString& path, const QString& reason) {
+    QString text = QStringLiteral("Unable to open ") + path;
+    if (!reason.isEmpty()) {
+        text += QLatin1Char('\n') + reason;
+    }
+    return text;
+}
+
 FileSystem::ReadResult FileSystem::read_regular(const QString& path, qint64 max_bytes) {
     ReadResult r;
     if (!exists(path)) {

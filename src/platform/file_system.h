@@ -133,4 +133,10 @@ bool make_private_folder(const QString& folder);
 // Wildcard match of a file name, ignoring case.
 bool wildcard_match(const QString& name, const QString& pattern);
 
+// Why a read failed, as the user is told it (the second line of "Unable to open"); "" when it
+// did not fail or no reason is known.
+QString read_failure_reason(const FileSystem::ReadResult& r);
+// "Unable to open " + path, with the reason, when there is one, on a second line.
+QString unable_to_open(const QString& path, const QString& reason);
+
 }  // namespace kalvane

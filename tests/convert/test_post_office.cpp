@@ -232,12 +232,16 @@ void TestPostOffice::import_failures() {
     fr.f.desktop.answer_open(std::nullopt);
     fr.f.trigger(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
-    // A file that cannot be read, and a folder.
-    for (const QString& path : {fr.f.path(QStringLiteral("missing.rtf")), fr.f.dir.path()}) {
+    // A file that cannot be read, and a folder: the reason on a second line, as Open gives it.
+    const std::pair<QString, QString> failures[] = {
+        {fr.f.path(QStringLiteral("missing.rtf")), QStringLiteral("The file does not exist.")},
+        {fr.f.dir.path(), QStringLiteral("It is a folder.")}};
+    for (const auto& [path, reason] : failures) {
         fr.f.desktop.answer_message(kOk);
         fr.f.desktop.answer_open(path);
         fr.f.trigger(QStringLiteral("ImportText"));
-        QCOMPARE(fr.f.desktop.messages.back().text, QStringLiteral("Unable to open ") + path);
+        QCOMPARE(fr.f.desktop.messages.back().text,
+                 QStringLiteral("Unable to open ") + path + u'\n' + reason);
         QCOMPARE(fr.f.desktop.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
         QVERIFY(!fr.f.current()->datachanged);
@@ -387,8 +391,9 @@ void TestPostOffice::dropped_files() {
     fr.f.desktop.answer_message(kOk);
     emit w->filesDropped({fr.f.path(QStringLiteral("a.rtf")), fr.f.path(QStringLiteral("folder")),
                           fr.f.path(QStringLiteral("b.txt"))});
-    QCOMPARE(fr.f.desktop.messages.back().text,
-             QStringLiteral("Unable to open ") + fr.f.path(QStringLiteral("folder")));
+    QCOMPARE(fr.f.desktop.messages.back().text, QStringLiteral("Unable to open ") +
+                                                    fr.f.path(QStringLiteral("folder")) +
+                                                    QStringLiteral("\nIt is a folder."));
     // In drop order, the RTF with its formatting.
     EditorBuffer& box = fr.office().drop_box();
     QCOMPARE(box.Text(), QStringLiteral("Bold\nxy"));
