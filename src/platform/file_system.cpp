@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -258,6 +260,14 @@ bool FileSystem::is_executable(const QString& path) {
     return is_file(path);
 }
 
+bool FileSystem::is_folder(const QString&) {
+    return false;
+}
+
+QStringList FileSystem::undecodable_names(const QString&) {
+    return {};
+}
+
 bool make_private_folder(const QString& folder) {
     if (!QDir().mkpath(folder)) {
         return false;
@@ -478,6 +488,40 @@ bool LocalFileSystem::exists(const QString& path) {
 
 bool LocalFileSystem::is_file(const QString& path) {
     return QFileInfo(path).isFile();
+}
+
+bool LocalFileSystem::is_folder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+QStringList LocalFileSystem::undecodable_names(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QDir::currentPath() : folder);
+    DIR* dir = ::opendir(native.constData());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.')) {
+            continue;  // hidden, as list_matching has it
+        }
+        // The decoder the toolkit's listing uses, which leaves out what it cannot decode.
+        QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+        const QString decoded = decode(name);  // decodes, which sets hasError()
+        struct stat st {};
+        if (decode.hasError() && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 &&
+            S_ISREG(st.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    QStringList out;
+    for (const QByteArray& name : names) {
+        out << QString::fromUtf8(name);
+    }
+    return out;
 }
 
 qint64 LocalFileSystem::size(const QString& path) {

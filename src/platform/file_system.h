@@ -61,6 +61,12 @@ class FileSystem {
     virtual bool same_file(const QString& a, const QString& b);
     // A plain file that may be run as a program.
     virtual bool is_executable(const QString& path);
+    // A folder (not a file, a FIFO or a device); false where there are no folders.
+    virtual bool is_folder(const QString& path);
+    // Names of folder's plain, non-hidden files that are not valid UTF-8. list_matching leaves
+    // them out, since no QString names them exactly; here each byte that is not UTF-8 reads as
+    // U+FFFD. In the order of their bytes.
+    virtual QStringList undecodable_names(const QString& folder);
     // --- Reading with a reason, file identity, per-user state ---
     enum class ReadError { None, Missing, PermissionDenied, Folder, NotRegular, TooLarge, Failed };
     struct ReadResult {
@@ -114,6 +120,8 @@ class LocalFileSystem : public FileSystem {
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
     bool same_file(const QString& a, const QString& b) override;
     bool is_executable(const QString& path) override;
+    bool is_folder(const QString& path) override;
+    QStringList undecodable_names(const QString& folder) override;
 
     ReadResult read_regular(const QString& path, qint64 max_bytes = -1) override;
     FileStamp stamp(const QString& path) override;
