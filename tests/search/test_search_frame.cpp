@@ -148,6 +148,29 @@ class TestSearchFrame : public QObject {
         QCOMPARE(m.files_open(), 0);
     }
 
+    void close_stops_replace_all_in_the_frame() {
+        MainFixture f;
+        Main& m = f.start();
+        QString text;
+        for (int i = 0; i < 400; ++i) {
+            text += QString(450, u'x') + QStringLiteral(" old\n");
+        }
+        EditorBuffer& ed = f.current()->editor();
+        ed.setText(text);
+        ed.setSelStart(0);
+        Replace_dialog& d = open_replace(f, QStringLiteral("old"), QStringLiteral("new"));
+        d.slice_ms = 0;
+        QTimer::singleShot(0, &m, [&] { system_click(d.button(QStringLiteral("Cancel"))); });
+        d.button(QStringLiteral("ReplaceAll"))->click();
+        QVERIFY(f.desktop.messages.empty());
+        const int left = int(ed.Text().count(QStringLiteral(" old\n")));
+        QVERIFY(left > 0 && left < 400);
+        QVERIFY(!d.isVisible());
+        QVERIFY(ed.isVisible());
+        QVERIFY(!m.busy());
+        QVERIFY(m.progress().window() == nullptr);
+    }
+
     void a_conversion_keeps_the_replace_dialog_out() {
         // Only Replace All lets the Replace dialog's Close through its progress window.
         MainFixture f;
