@@ -305,14 +305,13 @@ void Converter::import_rtf(const QString& title, int kind) {
         return;
     }
     FileSystem& fs = host_.file_system();
+    FileSystem::ReadResult read = fs.read_regular(path);
     std::optional<DroppedContent> content;
-    if (fs.is_file(path)) {
-        if (const std::optional<QByteArray> bytes = fs.read_file(path)) {
-            content = content_of(*bytes);
-        }
+    if (read.error == FileSystem::ReadError::None) {
+        content = content_of(std::move(read.bytes));
     }
     if (!content) {
-        host_.desktop().message(Message{QStringLiteral("Unable to open ") + path,
+        host_.desktop().message(Message{unable_to_open(path, read_failure_reason(read)),
                                         QStringLiteral("File Error"), Icon::Information,
                                         Buttons::Ok});
         host_.test_refocus();

@@ -181,18 +181,17 @@ void DragDrop_Dialog::files_dropped(const QStringList& paths) {
     FileSystem& fs = host_.file_system();
     bool first = true;
     for (const QString& path : paths) {
+        FileSystem::ReadResult read = fs.read_regular(path);
         std::optional<DroppedContent> content;
-        if (fs.is_file(path)) {
-            if (std::optional<QByteArray> bytes = fs.read_file(path)) {
-                content = read_dropped_file(*bytes);
-                if (!content) {
-                    bytes->replace('\0', QByteArray());
-                    content = read_dropped_file(*bytes);
-                }
+        if (read.error == FileSystem::ReadError::None) {
+            content = read_dropped_file(read.bytes);
+            if (!content) {
+                read.bytes.replace('\0', QByteArray());
+                content = read_dropped_file(read.bytes);
             }
         }
         if (!content) {
-            host_.desktop().message(Message{QStringLiteral("Unable to open ") + path,
+            host_.desktop().message(Message{unable_to_open(path, read_failure_reason(read)),
                                             QStringLiteral("File Error"), Icon::Information,
                                             Buttons::Ok});
             continue;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -10,6 +11,70 @@
 #include <QVBoxLayout>
 
 namespace kalvane {
+
+namespace {
+
+// What an application-modal window keeps from the other windows, for one window and one
+// control of another: user input, and the window manager's close.
+class InputGuard : public QObject {
+  public:
+    InputGuard(QWidget* window, QWidget* control) : window_(window), control_(control) {}
+
+    bool eventFilter(QObject* target, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::NonClientAreaMouseButtonPress:
+            case QEvent::NonClientAreaMouseButtonRelease:
+            case QEvent::NonClientAreaMouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+            case QEvent::InputMethod:
+                return !allowed(target);
+            case QEvent::Close:
+                // Only the user's: the program's own closes keep their answers.
+                if (e->spontaneous() && !allowed(target)) {
+                    e->ignore();
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    bool allowed(QObject* target) const {
+        // Events reach a widget's window object first, which hands them on to the widget.
+        if (target->isWindowType()) {
+            return true;
+        }
+        if (!target->isWidgetType()) {
+            return false;  // shortcuts of actions
+        }
+        auto* w = static_cast<QWidget*>(target);
+        return w->window() == window_ || w == control_;
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> control_;
+};
+
+}  // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PBForm"));
@@ -77,6 +142,12 @@ void Progress::pbar_setup(int a, int b, const QString& t) {
     w.bar()->setValue(a);
     w.setWindowTitle(t);
     w.setAccessibleName(t);
+    if (let_through_ && !guard_) {
+        // The toolkit's modality would hold back the control's events too.
+        w.setWindowModality(Qt::NonModal);
+        guard_ = std::make_unique<InputGuard>(&w, let_through_.data());
+        QCoreApplication::instance()->installEventFilter(guard_.get());
+    }
     w.show();
 }
 
@@ -96,6 +167,8 @@ void Progress::set_max(int b) {
 }
 
 void Progress::unload() {
+    guard_.reset();
+    let_through_.clear();
     if (window_) {
         window_->hide();
         window_.reset();

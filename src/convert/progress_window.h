@@ -4,6 +4,7 @@
 // by the operation when it ends; loading clears cancelfl.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -45,8 +46,13 @@ class Progress {
     bool pbar_val(int v);
     // Raises the bar's maximum (Replace All's text grows as it goes).
     void set_max(int b);
-    // Closes the window; the next use loads it afresh with cancelfl false.
+    // Closes the window; the next use loads it afresh with cancelfl false (and application
+    // modal again).
     void unload();
+    // The window that the next pbar_setup shows keeps input from every other window, as an
+    // application-modal window would, except from control, which still takes its clicks and
+    // keys: a Replace All stops on the Replace dialog's Close as well as on Cancel.
+    void let_through(QWidget* control) { let_through_ = control; }
 
     // Asks the running operation to stop, as Cancel does (used on logout).
     void request_cancel();
@@ -73,6 +79,9 @@ class Progress {
 
     QWidget* owner_;
     std::unique_ptr<ProgressWindow> window_;
+    QPointer<QWidget> let_through_;
+    // Holds the input back from the other windows while a control is let through.
+    std::unique_ptr<QObject> guard_;
     int busy_ = 0;
 };
 

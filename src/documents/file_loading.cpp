@@ -7,28 +7,9 @@ LoadedFile load_document_file(FileSystem& fs, const QString& path) {
     // The stamp first: a change that lands while reading then shows as a change later.
     out.stamp = fs.stamp(path);
     FileSystem::ReadResult r = fs.read_regular(path);
-    switch (r.error) {
-        case FileSystem::ReadError::None:
-            break;
-        case FileSystem::ReadError::Missing:
-            out.reason = QStringLiteral("The file does not exist.");
-            return out;
-        case FileSystem::ReadError::PermissionDenied:
-            out.reason = QStringLiteral("Permission denied.");
-            return out;
-        case FileSystem::ReadError::Folder:
-            out.reason = QStringLiteral("It is a folder.");
-            return out;
-        case FileSystem::ReadError::NotRegular:
-            out.reason = QStringLiteral("It is not a regular file.");
-            return out;
-        case FileSystem::ReadError::TooLarge: {
-            const qint64 mb = std::max<qint64>(1, (r.size + (1 << 19)) >> 20);
-            out.reason = QStringLiteral("It is too large (%1 MB).").arg(mb);
-            return out;
-        }
-        case FileSystem::ReadError::Failed:
-            return out;
+    if (r.error != FileSystem::ReadError::None) {
+        out.reason = read_failure_reason(r);
+        return out;
     }
     std::optional<DecodedText> decoded = decode_text_file(r.bytes);
     if (!decoded) {
@@ -41,14 +22,6 @@ LoadedFile load_document_file(FileSystem& fs, const QString& path) {
         out.original = std::move(r.bytes);
     }
     return out;
-}
-
-QString unable_to_open(const QString& path, const QString& reason) {
-    QString text = QStringLiteral("Unable to open ") + path;
-    if (!reason.isEmpty()) {
-        text += QLatin1Char('\n') + reason;
-    }
-    return text;
 }
 
 QString invalid_utf8_notice(const QString& path, qsizetype places, int first_line) {

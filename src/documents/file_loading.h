@@ -23,9 +23,6 @@ struct LoadedFile {
 // kEditorBytesPerByte would exceed the memory available.
 LoadedFile load_document_file(FileSystem& fs, const QString& path);
 
-// "Unable to open " + path, with the reason on a second line.
-QString unable_to_open(const QString& path, const QString& reason);
-
 // "F is not valid UTF-8 in N places (first on line L); ..."
 QString invalid_utf8_notice(const QString& path, qsizetype places, int first_line);
 

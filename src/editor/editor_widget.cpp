@@ -217,6 +217,11 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
             const int at = textCursor().position();
             separate_lines_(at, at);
         }
+        if (!isReadOnly() && edit_in_place(e)) {
+            e->accept();
+            ensureCursorVisible();
+            return;
+        }
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
@@ -233,6 +238,27 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
     if (step && std::abs(after - before) == 1 && sink_->is_cut(std::min(before, after))) {
         QPlainTextEdit::keyPressEvent(e);
     }
+}
+
+bool EditorWidget::edit_in_place(QKeyEvent* e) {
+    // The toolkit's keys follow word-processor habits that hang on paragraph formats: Return in
+    // an empty paragraph whose format is not the default one only resets that format, and
+    // Backspace at the start of an indented paragraph only takes an indent level off. Pasted,
+    // imported and converted text carries such formats, and in a source editor a key that
+    // edits nothing is a lost keystroke; here Return always breaks the line, the new paragraph
+    // taking the formats of the one it splits, and Backspace always deletes.
+    QTextCursor c = textCursor();
+    if (e == QKeySequence::InsertParagraphSeparator) {
+        c.insertBlock(c.blockFormat(), c.charFormat());
+    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier) &&
+               !c.hasSelection() && c.atBlockStart() && c.position() > 0 &&
+               c.blockFormat().indent() > 0) {
+        c.deletePreviousChar();
+    } else {
+        return false;
+    }
+    setTextCursor(c);
+    return true;
 }
 
 bool EditorWidget::edit_by_key(QKeyEvent* e) {

@@ -1,8 +1,9 @@
 #pragma once
 // The editor widget RTB1 behind EditorBuffer: a QPlainTextEdit, whose layout works paragraph by
 // paragraph, so that an edit lays out only what it touched however long the page is. Character
-// formats show; paragraph formats are kept in the document without being drawn. The widget
-// reports focus, mouse releases, showing and resizing, toggles overwrite mode on the Insert
+// formats show; paragraph formats are kept in the document without being drawn, and no key
+// treats them as anything but kept: Return always breaks the line, Backspace always deletes. The
+// widget reports focus, mouse releases, showing and resizing, toggles overwrite mode on the Insert
 // key, leaves the editing shortcuts (undo, cut, copy, paste, select all) to the program's own
 // commands when the window binds them, and wraps lines at a width of its own.
 
@@ -101,6 +102,9 @@ class EditorWidget : public QPlainTextEdit {
     void inputMethodEvent(QInputMethodEvent* e) override;
 
   private:
+    // Return and Backspace, which the widget's own handling may turn into a change of
+    // paragraph format alone; false for every other key, which the base handles.
+    bool edit_in_place(QKeyEvent* e);
     // The edit a key asks for, given to the sink; false for keys that edit nothing.
     bool edit_by_key(QKeyEvent* e);
 

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -255,6 +257,14 @@ bool FileSystem::is_executable(const QString& path) {
     return is_file(path);
 }
 
+bool FileSystem::is_folder(const QString&) {
+    return false;
+}
+
+QStringList FileSystem::undecodable_names(const QString&) {
+    return {};
+}
+
 bool make_private_folder(const QString& folder) {
     if (!QDir().mkpath(folder)) {
         return false;
@@ -265,6 +275,35 @@ bool make_private_folder(const QString& folder) {
         return false;
     }
     return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+QString read_failure_reason(const FileSystem::ReadResult& r) {
+    switch (r.error) {
+        case FileSystem::ReadError::Missing:
+            return QStringLiteral("The file does not exist.");
+        case FileSystem::ReadError::PermissionDenied:
+            return QStringLiteral("Permission denied.");
+        case FileSystem::ReadError::Folder:
+            return QStringLiteral("It is a folder.");
+        case FileSystem::ReadError::NotRegular:
+            return QStringLiteral("It is not a regular file.");
+        case FileSystem::ReadError::TooLarge: {
+            const qint64 mb = std::max<qint64>(1, (r.size + (1 << 19)) >> 20);
+            return QStringLiteral("It is too large (%1 MB).").arg(mb);
+        }
+        case FileSystem::ReadError::None:
+        case FileSystem::ReadError::Failed:
+            break;
+    }
+    return QString();
+}
+
+QString unable_to_open(const QString& path, const QString& reason) {
+    QString text = QStringLiteral("Unable to open ") + path;
+    if (!reason.isEmpty()) {
+        text += QLatin1Char('\n') + reason;
+    }
+    return text;
 }
 
 FileSystem::ReadResult FileSystem::read_regular(const QString& path, qint64 max_bytes) {
@@ -464,6 +503,40 @@ bool LocalFileSystem::exists(const QString& path) {
 
 bool LocalFileSystem::is_file(const QString& path) {
     return QFileInfo(path).isFile();
+}
+
+bool LocalFileSystem::is_folder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+QStringList LocalFileSystem::undecodable_names(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QDir::currentPath() : folder);
+    DIR* dir = ::opendir(native.constData());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.')) {
+            continue;  // hidden, as list_matching has it
+        }
+        // The decoder the toolkit's listing uses, which leaves out what it cannot decode.
+        QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+        const QString decoded = decode(name);  // decodes, which sets hasError()
+        struct stat st {};
+        if (decode.hasError() && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 &&
+            S_ISREG(st.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    QStringList out;
+    for (const QByteArray& name : names) {
+        out << QString::fromUtf8(name);
+    }
+    return out;
 }
 
 qint64 LocalFileSystem::size(const QString& path) {

@@ -72,6 +72,12 @@ class FileSystem {
     virtual bool same_file(const QString& a, const QString& b);
     // A plain file that may be run as a program.
     virtual bool is_executable(const QString& path);
+    // A folder (not a file, a FIFO or a device); false where there are no folders.
+    virtual bool is_folder(const QString& path);
+    // Names of folder's plain, non-hidden files that are not valid UTF-8. list_matching leaves
+    // them out, since no QString names them exactly; here each byte that is not UTF-8 reads as
+    // U+FFFD. In the order of their bytes.
+    virtual QStringList undecodable_names(const QString& folder);
     // --- Reading with a reason, file identity, per-user state ---
     enum class ReadError { None, Missing, PermissionDenied, Folder, NotRegular, TooLarge, Failed };
     struct ReadResult {
@@ -135,6 +141,8 @@ class LocalFileSystem : public FileSystem {
     bool rename_no_replace(const QString& from, const QString& to, QString* error) override;
     bool same_file(const QString& a, const QString& b) override;
     bool is_executable(const QString& path) override;
+    bool is_folder(const QString& path) override;
+    QStringList undecodable_names(const QString& folder) override;
 
     ReadResult read_regular(const QString& path, qint64 max_bytes = -1) override;
     FileStamp stamp(const QString& path) override;
@@ -153,5 +161,11 @@ bool make_private_folder(const QString& folder);
 
 // Wildcard match of a file name, ignoring case.
 bool wildcard_match(const QString& name, const QString& pattern);
+
+// Why a read failed, as the user is told it (the second line of "Unable to open"); "" when it
+// did not fail or no reason is known.
+QString read_failure_reason(const FileSystem::ReadResult& r);
+// "Unable to open " + path, with the reason, when there is one, on a second line.
+QString unable_to_open(const QString& path, const QString& reason);
 
 }  // namespace kalvane

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_buffer.h"
@@ -31,7 +32,8 @@ constexpr std::size_t kMaxDepth = 1000;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxTwips = 31680;
 
-enum class Dest : std::uint8_t { kText, kSkip, kFontTable, kColorTable };
+// kFieldInst: a field's instruction, read for the text a MACROBUTTON shows.
+enum class Dest : std::uint8_t { kText, kSkip, kFontTable, kColorTable, kFieldInst };
 
 enum class Kw : std::uint8_t {
     kSkipDest,
@@ -76,6 +78,10 @@ enum class Kw : std::uint8_t {
     kRow,
     kChar,
     kBin,
+    kListText,
+    kField,
+    kFieldInst,
+    kFieldResult,
 };
 
 struct KwInfo {
@@ -97,8 +103,8 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
               "creatim",     "doccomm",    "keywords",     "manager",
               "nextfile",    "operator",   "printim",      "revtim",
               "subject",     "title",      "hlinkbase",    "template",
-              "fldinst",     "xe",         "tc",           "txe",
-              "rxe",         "pn",         "pntext",       "listtext",
+              "pntxta",      "xe",         "tc",           "txe",
+              "rxe",         "pn",         "pntxtb",       "xmlopen",
               "nonshppict",  "do",         "listtable",    "listoverridetable",
               "revtbl",      "rsidtbl",    "filetbl",      "colorschememapping",
               "themedata",   "datastore",  "latentstyles", "xmlnstbl",
@@ -181,6 +187,13 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
             {"nestcell", Kw::kCell},
             {"row", Kw::kRow},
             {"bin", Kw::kBin},
+            // The number or bullet of a list item as the writer showed it, for readers that
+            // know no lists: the older and the newer form, which some writers give both.
+            {"listtext", Kw::kListText},
+            {"pntext", Kw::kListText},
+            {"field", Kw::kField},
+            {"fldinst", Kw::kFieldInst},
+            {"fldrslt", Kw::kFieldResult},
         };
         for (const auto& [w, kw] : words) {
             t->emplace(w, KwInfo{kw});
@@ -404,6 +417,9 @@ class Reader {
     void output_char(char32_t c);
     // \par (paragraph_mark), \line and the other breaks.
     void line_break(bool paragraph_mark);
+    // Text of a field's instruction; of a MACROBUTTON's, what follows the macro name is shown.
+    void instruction(QStringView s);
+    void show_instruction_text(const CharState& ch, QStringView s);
     void flush_bytes();
     CodePageDecoder& decoder(int code_page);
     int code_page_of_font(int font) const;
@@ -445,6 +461,22 @@ class Reader {
 
     int skip_ = 0;                 // fallback characters still to pass over after \u
     char16_t high_surrogate_ = 0;  // first half of a pair from \u
+    // \* came: the destination that follows is skipped unless it is one this reader reads.
+    bool starred_ = false;
+
+    // The paragraph has shown its list text (\listtext or \pntext); a second one is the same.
+    bool list_text_kept_ = false;
+
+    // Where the instruction of the field being read has got to: its first word, then for
+    // MACROBUTTON the macro's name and the text shown.
+    enum class Inst : std::uint8_t { kWord, kBeforeName, kName, kBeforeText, kText, kOther };
+    Inst inst_ = Inst::kOther;
+    QString inst_word_;
+    // Blanks of the shown text that wait for more of it: those at its end are not shown.
+    QString inst_blanks_;
+    CharState inst_blanks_ch_;
+    // The field's instruction showed text: its result, if any, would repeat it.
+    bool macro_shown_ = false;
 
     struct PendingPar {
         ParaState para;
@@ -468,6 +500,10 @@ void Reader::run() {
         }
         if (t.kind != RtfToken::kText && t.kind != RtfToken::kHex) {
             flush_bytes();
+        }
+        if (starred_ && t.kind != RtfToken::kWord) {
+            starred_ = false;
+            state().dest = Dest::kSkip;
         }
         switch (t.kind) {
             case RtfToken::kGroupStart:
@@ -614,7 +650,14 @@ void Reader::before_output() {
 }
 
 void Reader::output(QStringView s) {
-    if (s.isEmpty() || state().hidden || state().dest != Dest::kText) {
+    if (s.isEmpty() || state().hidden) {
+        return;
+    }
+    if (state().dest == Dest::kFieldInst) {
+        instruction(s);
+        return;
+    }
+    if (state().dest != Dest::kText) {
         return;
     }
     // Unicode's line and paragraph separators break the line as \line does; left in the text
@@ -641,6 +684,7 @@ void Reader::line_break(bool paragraph_mark) {
     if (s.hidden) {
         return;
     }
+    list_text_kept_ = false;
     if (s.in_table) {
         // A table row stays one line: breaks inside a cell read as blanks.
         if (!pending_tab_) {
@@ -654,6 +698,74 @@ void Reader::line_break(bool paragraph_mark) {
         sink_.mark_produced();
     } else {
         sink_.paragraph_break(s.para, s.ch);
+    }
+}
+
+void Reader::instruction(QStringView s) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        switch (inst_) {
+            case Inst::kWord:
+                if (!blank(c)) {
+                    inst_word_ += c;
+                    if (inst_word_.size() > 11) {
+                        inst_ = Inst::kOther;  // longer than MACROBUTTON
+                        return;
+                    }
+                } else if (!inst_word_.isEmpty()) {
+                    inst_ =
+                        inst_word_.compare(QLatin1String("MACROBUTTON"), Qt::CaseInsensitive) == 0
+                            ? Inst::kBeforeName
+                            : Inst::kOther;
+                }
+                break;
+            case Inst::kBeforeName:
+                if (!blank(c)) {
+                    inst_ = Inst::kName;
+                }
+                break;
+            case Inst::kName:
+                if (blank(c)) {
+                    inst_ = Inst::kBeforeText;
+                }
+                break;
+            case Inst::kBeforeText:
+            case Inst::kText:
+                if (inst_ == Inst::kBeforeText && blank(c)) {
+                    break;
+                }
+                inst_ = Inst::kText;
+                show_instruction_text(state().ch, s.sliced(i));
+                return;
+            case Inst::kOther:
+                return;
+        }
+    }
+}
+
+void Reader::show_instruction_text(const CharState& ch, QStringView s) {
+    qsizetype end = s.size();
+    while (end > 0 && (s[end - 1] == u' ' || s[end - 1] == u'\t' || s[end - 1] == u'\u00A0')) {
+        --end;
+    }
+    if (end == 0) {
+        if (inst_blanks_.isEmpty()) {
+            inst_blanks_ch_ = ch;
+        }
+        inst_blanks_ += s;
+        return;
+    }
+    before_output();
+    if (!inst_blanks_.isEmpty()) {
+        sink_.append(inst_blanks_ch_, inst_blanks_);
+        inst_blanks_.clear();
+    }
+    sink_.append(ch, s.first(end));
+    macro_shown_ = true;
+    if (end < s.size()) {
+        inst_blanks_ch_ = ch;
+        inst_blanks_ = s.sliced(end).toString();
     }
 }
 
@@ -673,6 +785,7 @@ void Reader::output_char(char32_t c) {
 void Reader::text(std::string_view bytes) {
     switch (state().dest) {
         case Dest::kText:
+        case Dest::kFieldInst:
             break;
         case Dest::kFontTable:
             font_text(bytes);
@@ -694,7 +807,7 @@ void Reader::text(std::string_view bytes) {
             break;
         }
     }
-    if (plain && bytes_.isEmpty()) {
+    if (plain && bytes_.isEmpty() && state().dest == Dest::kText) {
         if (state().hidden) {
             return;
         }
@@ -730,6 +843,7 @@ void Reader::text(std::string_view bytes) {
 void Reader::hex(unsigned char b) {
     switch (state().dest) {
         case Dest::kText:
+        case Dest::kFieldInst:
             bytes_.append(static_cast<char>(b));
             return;
         case Dest::kFontTable:
@@ -743,7 +857,12 @@ void Reader::hex(unsigned char b) {
 void Reader::symbol(char c) {
     GroupState& s = state();
     if (c == '*') {
-        s.dest = Dest::kSkip;  // an ignorable destination: this reader knows none it needs
+        // An ignorable destination: skipped, unless it is one this reader reads.
+        if (s.dest == Dest::kText || s.dest == Dest::kFieldInst) {
+            starred_ = true;
+        } else {
+            s.dest = Dest::kSkip;
+        }
         return;
     }
     char16_t out = 0;
@@ -775,11 +894,15 @@ void Reader::symbol(char c) {
 void Reader::word(const RtfToken& t) {
     const auto& table = keywords();
     const auto it = table.find(t.word);
+    GroupState& s = state();
+    const bool starred = std::exchange(starred_, false);
     if (it == table.end()) {
+        if (starred) {
+            s.dest = Dest::kSkip;
+        }
         return;
     }
     const KwInfo info = it->second;
-    GroupState& s = state();
     const bool on = !t.has_param || t.param != 0;
     const std::int32_t param = t.param;
 
@@ -787,6 +910,10 @@ void Reader::word(const RtfToken& t) {
         if (t.has_param) {
             tokens_.skip_bytes(param);
         }
+        return;
+    }
+    if (starred && info.kw != Kw::kFieldInst && info.kw != Kw::kListText) {
+        s.dest = Dest::kSkip;
         return;
     }
     if (s.dest == Dest::kSkip) {
@@ -848,9 +975,52 @@ void Reader::word(const RtfToken& t) {
         }
     }
 
+    if (s.dest == Dest::kFieldInst) {
+        // Only the formatting of the text the instruction may show counts in there.
+        switch (info.kw) {
+            case Kw::kSkipDest:
+            case Kw::kFieldInst:
+            case Kw::kListText:
+                s.dest = Dest::kSkip;
+                return;
+            case Kw::kFontTable:
+            case Kw::kColorTable:
+            case Kw::kPar:
+            case Kw::kBreak:
+            case Kw::kCell:
+            case Kw::kRow:
+            case Kw::kField:
+            case Kw::kFieldResult:
+                return;
+            default:
+                break;
+        }
+    }
+
     switch (info.kw) {
         case Kw::kSkipDest:
             s.dest = Dest::kSkip;
+            return;
+        case Kw::kListText:
+            // Once per paragraph, and kept as text.
+            if (list_text_kept_) {
+                s.dest = Dest::kSkip;
+            }
+            list_text_kept_ = true;
+            return;
+        case Kw::kField:
+            macro_shown_ = false;
+            return;
+        case Kw::kFieldInst:
+            s.dest = Dest::kFieldInst;
+            inst_ = Inst::kWord;
+            inst_word_.clear();
+            inst_blanks_.clear();
+            return;
+        case Kw::kFieldResult:
+            if (macro_shown_) {
+                s.dest = Dest::kSkip;
+            }
             return;
         case Kw::kFontTable:
             sink_.forget_formats();
@@ -979,6 +1149,7 @@ void Reader::word(const RtfToken& t) {
             if (s.hidden) {
                 return;
             }
+            list_text_kept_ = false;
             pending_space_.reset();
             if (pending_tab_) {
                 before_output();  // the cell before was empty
@@ -989,6 +1160,7 @@ void Reader::word(const RtfToken& t) {
             pending_tab_ = s.ch;
             return;
         case Kw::kRow: {
+            list_text_kept_ = false;
             pending_tab_.reset();
             pending_space_.reset();
             before_output();

@@ -98,6 +98,8 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
 
     const int start = ed.SelStart();
     const int end = range_end.progress_end(ed.length());
+    // Close stops the run (stop_requested): the progress window lets its clicks through.
+    progress.let_through(button(QStringLiteral("Cancel")));
     progress.pbar_setup(start, end, QStringLiteral("Replacing"));
 
     ReplaceAll job(ed, search_text, replace_text, options, start,

@@ -122,6 +122,22 @@ void SearchDialog::finish_layout() {
     layout->addLayout(buttons_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Tab goes through the controls as they read: the text boxes, the switches, the buttons
+    // (the order they were made in puts the buttons before the switches).
+    QList<QWidget*> chain;
+    for (int r = 0; r < row_count_; ++r) {
+        chain.push_back(rows_->itemAtPosition(r, 1)->widget());
+    }
+    chain << whole_word_box_ << match_case_box_ << search_all_box_;
+    for (int i = 0; i < buttons_->count(); ++i) {
+        if (QWidget* b = buttons_->itemAt(i)->widget()) {
+            chain.push_back(b);
+        }
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
+
     button(QStringLiteral("FindNext"))->setDefault(true);
     connect(button(QStringLiteral("Help")), &QPushButton::clicked, this,
             [this] { host_.help_launch(kHelpTopic); });

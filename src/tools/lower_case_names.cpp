@@ -43,7 +43,8 @@ void SiteTools::lower_case_names() {
     FileSystem& fs = host_.file_system();
     const QString folder = doc->pathname;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const LowerCasePlan plan = lower_case_plan(fs.list_matching(folder, QStringLiteral("*.*")));
+    const LowerCasePlan plan = lower_case_plan(fs.list_matching(folder, QStringLiteral("*.*")),
+                                               fs.undecodable_names(folder));
 
     // Open documents are known by their files' identities while the files still have their
     // old names.

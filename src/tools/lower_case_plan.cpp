@@ -10,8 +10,9 @@ namespace {
 
 constexpr int kMessageLines = 20;
 
-QString taken_reason(const QString& lower) {
-    return QStringLiteral("a file named ") + lower + QStringLiteral(" already exists");
+QString taken_reason(const QString& lower, bool folder = false) {
+    return (folder ? QStringLiteral("a folder named ") : QStringLiteral("a file named ")) + lower +
+           QStringLiteral(" already exists");
 }
 
 QString in_folder(const QString& folder, const QString& name) {
@@ -29,7 +30,7 @@ QString free_temporary(FileSystem& fs, const QString& folder) {
 
 }  // namespace
 
-LowerCasePlan lower_case_plan(const QStringList& listing) {
+LowerCasePlan lower_case_plan(const QStringList& listing, const QStringList& undecodable) {
     LowerCasePlan plan;
     QSet<QString> taken(listing.begin(), listing.end());
     for (const QString& name : listing) {
@@ -42,6 +43,10 @@ LowerCasePlan lower_case_plan(const QStringList& listing) {
         }
         taken.insert(lower);
         plan.renames.push_back({name, lower});
+    }
+    for (const QString& name : undecodable) {
+        if (name.toLower() != name)
+            plan.kept.push_back({name, QStringLiteral("the name is not valid UTF-8")});
     }
     return plan;
 }
@@ -57,7 +62,7 @@ LowerCaseOutcome rename_to_lower_case(FileSystem& fs, const QString& folder,
         bool done = false;
         if (fs.exists(to)) {
             if (!fs.same_file(from, to)) {
-                outcome.kept.push_back({step.from, taken_reason(step.to)});
+                outcome.kept.push_back({step.from, taken_reason(step.to, fs.is_folder(to))});
                 continue;
             }
             // The file system ignores letter case: the new name is the file itself.

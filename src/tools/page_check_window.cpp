@@ -19,7 +19,87 @@ namespace {
 // The line and column of an entry's place, as x the column and y the line.
 constexpr int kPlaceRole = Qt::UserRole;
 
+int compare_numbers(int a, int b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// An entry of the list, which sorts by its finding and keeps the checker's order for ties.
+class FindingItem : public QTreeWidgetItem {
+  public:
+    FindingItem(const PageFinding& f, int index)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), finding_(f), index_(index) {
+        setText(kLineColumn, f.line > 0 ? QString::number(f.line) : QString());
+        setText(kColumnColumn, f.column > 0 ? QString::number(f.column) : QString());
+        setText(kSeverityColumn, f.severity);
+        setText(kMessageColumn, f.message);
+        if (f.line > 0) {
+            setData(kLineColumn, kPlaceRole, QPoint(std::max(1, f.column), f.line));
+        }
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        QTreeWidget* list = treeWidget();
+        if (other.type() != type() || list == nullptr) {
+            return QTreeWidgetItem::operator<(other);
+        }
+        const auto& o = static_cast<const FindingItem&>(other);
+        const int order = compare_findings(finding_, o.finding_, list->sortColumn());
+        if (order != 0) {
+            return order < 0;
+        }
+        // A descending sort asks whether the other entry comes first: ties answer so that they
+        // still show in the checker's order.
+        return list->header()->sortIndicatorOrder() == Qt::DescendingOrder ? index_ > o.index_
+                                                                           : index_ < o.index_;
+    }
+
+  private:
+    PageFinding finding_;
+    int index_;
+};
+
 }  // namespace
+
+int compare_findings(const PageFinding& a, const PageFinding& b, int column) {
+    switch (column) {
+        case kLineColumn: {
+            const int by_line = compare_numbers(a.line, b.line);
+            return by_line != 0 ? by_line : compare_numbers(a.column, b.column);
+        }
+        case kColumnColumn:
+            return compare_numbers(a.column, b.column);
+        case kSeverityColumn:
+            return a.severity.compare(b.severity, Qt::CaseInsensitive);
+        case kMessageColumn:
+            return a.message.compare(b.message, Qt::CaseInsensitive);
+        default:
+            return 0;
+    }
+}
+
+QTreeWidget* make_findings_list(QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("PageCheckList"));
+    list->setAccessibleName(QStringLiteral("Page Check"));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
+                           QStringLiteral("Severity"), QStringLiteral("Message")});
+    list->header()->setStretchLastSection(true);
+    list->setSortingEnabled(true);
+    list->sortByColumn(kLineColumn, Qt::AscendingOrder);
+    return list;
+}
+
+void fill_findings_list(QTreeWidget* list, const std::vector<PageFinding>& findings) {
+    list->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const PageFinding& f : findings) {
+        items.append(new FindingItem(f, int(items.size())));
+    }
+    list->addTopLevelItems(items);
+    list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
+}
 
 // One check: what it was given, and what it found, written by the worker thread and read by
 // the window thread only after the thread finished.
@@ -36,14 +116,7 @@ PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
     dock_->setObjectName(QStringLiteral("PageCheck"));
     dock_->setAccessibleName(QStringLiteral("Page Check"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
-    list_ = new QTreeWidget(dock_);
-    list_->setObjectName(QStringLiteral("PageCheckList"));
-    list_->setAccessibleName(QStringLiteral("Page Check"));
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
-                            QStringLiteral("Severity"), QStringLiteral("Message")});
-    list_->header()->setStretchLastSection(true);
+    list_ = make_findings_list(dock_);
     dock_->setWidget(list_);
     frame->addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
@@ -95,39 +168,26 @@ void PageCheck::run() {
 void PageCheck::show_text(const QString& text) {
     list_->clear();
     auto* item = new QTreeWidgetItem(list_);
-    item->setText(3, text);
+    item->setText(kMessageColumn, text);
 }
 
 void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
     if (!job->document) {
         return;
     }
-    list_->clear();
+    fill_findings_list(list_, job->findings);
     if (job->findings.empty()) {
         show_text(QString::fromLatin1(kNoFindings));
     }
-    QList<QTreeWidgetItem*> items;
-    for (const PageFinding& f : job->findings) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, f.line > 0 ? QString::number(f.line) : QString());
-        item->setText(1, f.column > 0 ? QString::number(f.column) : QString());
-        item->setText(2, f.severity);
-        item->setText(3, f.message);
-        if (f.line > 0) {
-            item->setData(0, kPlaceRole, QPoint(std::max(1, f.column), f.line));
-        }
-        items.append(item);
-    }
-    list_->addTopLevelItems(items);
-    list_->resizeColumnToContents(0);
-    list_->resizeColumnToContents(1);
-    list_->resizeColumnToContents(2);
+    list_->resizeColumnToContents(kLineColumn);
+    list_->resizeColumnToContents(kColumnColumn);
+    list_->resizeColumnToContents(kSeverityColumn);
     emit finished();
 }
 
 bool PageCheck::activate(int row) {
     QTreeWidgetItem* item = list_->topLevelItem(row);
-    if (item == nullptr || !item->data(0, kPlaceRole).isValid() || !checked_) {
+    if (item == nullptr || !item->data(kLineColumn, kPlaceRole).isValid() || !checked_) {
         return false;
     }
     activated(item);
@@ -135,7 +195,7 @@ bool PageCheck::activate(int row) {
 }
 
 void PageCheck::activated(QTreeWidgetItem* item) {
-    const QVariant place = item ? item->data(0, kPlaceRole) : QVariant();
+    const QVariant place = item ? item->data(kLineColumn, kPlaceRole) : QVariant();
     if (!place.isValid() || !checked_) {
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // "Check Page": checks the active document's current text off the window thread and lists the
 // errors and warnings in a window docked under the documents. Activating an entry puts the
-// caret at its place in the document.
+// caret at its place in the document. The list sorts by any of its columns (a click on the
+// column's header), by line at first.
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,20 @@ namespace kalvane {
 
 class Child;
 class PageCheckHost;
+
+// The columns of the list.
+enum PageCheckColumn : int { kLineColumn, kColumnColumn, kSeverityColumn, kMessageColumn };
+
+// How the list sorted by column orders two findings: below 0 a first, above 0 b first, 0 a tie
+// (the list keeps ties in the order the checker found them, either way round). By line, the
+// column decides within a line, and findings without a place come first; texts compare
+// without regard to letter case.
+int compare_findings(const PageFinding& a, const PageFinding& b, int column);
+
+// The list, sorted by line; and filling it with findings, in its present order, each entry
+// with a place holding it for PageCheck::activate.
+QTreeWidget* make_findings_list(QWidget* parent);
+void fill_findings_list(QTreeWidget* list, const std::vector<PageFinding>& findings);
 
 class PageCheck : public QObject {
     Q_OBJECT

@@ -69,6 +69,7 @@ class TestPostOffice : public QObject {
     void import_converts_as_in_the_editor();
     void import_goes_in_front_of_the_selection();
     void import_failures();
+    void import_keeps_list_and_macro_text();
     void import_cancelled_leaves_the_content();
     void post_office_window();
     void drop_converts_into_the_document();
@@ -231,12 +232,16 @@ void TestPostOffice::import_failures() {
     fr.f.desktop.answer_open(std::nullopt);
     fr.f.trigger(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
-    // A file that cannot be read, and a folder.
-    for (const QString& path : {fr.f.path(QStringLiteral("missing.rtf")), fr.f.dir.path()}) {
+    // A file that cannot be read, and a folder: the reason on a second line, as Open gives it.
+    const std::pair<QString, QString> failures[] = {
+        {fr.f.path(QStringLiteral("missing.rtf")), QStringLiteral("The file does not exist.")},
+        {fr.f.dir.path(), QStringLiteral("It is a folder.")}};
+    for (const auto& [path, reason] : failures) {
         fr.f.desktop.answer_message(kOk);
         fr.f.desktop.answer_open(path);
         fr.f.trigger(QStringLiteral("ImportText"));
-        QCOMPARE(fr.f.desktop.messages.back().text, QStringLiteral("Unable to open ") + path);
+        QCOMPARE(fr.f.desktop.messages.back().text,
+                 QStringLiteral("Unable to open ") + path + u'\n' + reason);
         QCOMPARE(fr.f.desktop.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
         QVERIFY(!fr.f.current()->datachanged);
@@ -255,6 +260,20 @@ void TestPostOffice::import_failures() {
     fr.f.trigger(QStringLiteral("ImportText"));
     QVERIFY2(fr.ed().Text().contains(QStringLiteral("<B>")), qPrintable(fr.ed().Text()));
     fr.f.desktop.verify_all_used();
+}
+
+void TestPostOffice::import_keeps_list_and_macro_text() {
+    Frame fr;
+    fr.f.write(QStringLiteral("letter.rtf"),
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+               "Dear {\\field{\\*\\fldinst { MACROBUTTON NoMacro (name)} }{\\fldrslt }},\\par "
+               "{\\listtext 1.\\tab}{\\pntext 1.\\tab}parse the input\\par "
+               "{\\listtext 2.\\tab}apply the sheet\\par}");
+    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("letter.rtf")));
+    fr.f.trigger(QStringLiteral("ImportText"));
+    QCOMPARE(fr.ed().Text(), QStringLiteral("<Left>") + kFont +
+                                 QStringLiteral("Dear (name),<Br>\n1.\tparse the input<Br>\n"
+                                                "2.\tapply the sheet</Font></Left>"));
 }
 
 void TestPostOffice::import_cancelled_leaves_the_content() {
@@ -372,8 +391,9 @@ void TestPostOffice::dropped_files() {
     fr.f.desktop.answer_message(kOk);
     emit w->filesDropped({fr.f.path(QStringLiteral("a.rtf")), fr.f.path(QStringLiteral("folder")),
                           fr.f.path(QStringLiteral("b.txt"))});
-    QCOMPARE(fr.f.desktop.messages.back().text,
-             QStringLiteral("Unable to open ") + fr.f.path(QStringLiteral("folder")));
+    QCOMPARE(fr.f.desktop.messages.back().text, QStringLiteral("Unable to open ") +
+                                                    fr.f.path(QStringLiteral("folder")) +
+                                                    QStringLiteral("\nIt is a folder."));
     // In drop order, the RTF with its formatting.
     EditorBuffer& box = fr.office().drop_box();
     QCOMPARE(box.Text(), QStringLiteral("Bold\nxy"));
@@ -391,6 +411,11 @@ void TestPostOffice::rich_drops_data() {
     QTest::newRow("rtf") << "text/rtf" << QByteArray("{\\rtf1 {\\b Bold} rest\\par}")
                          << "Bold rest";
     QTest::newRow("html") << "text/html" << QByteArray("<b>Bold</b> rest") << "Bold rest";
+    QTest::newRow("rtf list") << "text/rtf"
+                              << QByteArray(
+                                     "{\\rtf1 {\\listtext\\pard\\plain 1.\\tab}{\\b Bold} "
+                                     "rest\\par{\\listtext 2.\\tab}two}")
+                              << "1.\tBold rest\n2.\ttwo";
     QTest::newRow("plain") << "text/plain" << QByteArray("Bold rest") << "Bold rest";
 }
 
@@ -414,7 +439,7 @@ void TestPostOffice::rich_drops() {
     EditorBuffer& b = fr.office().drop_box();
     QCOMPARE(b.Text(), text);
     QCOMPARE(fr.office().picture(), 2);
-    b.setSelStart(0);
+    b.setSelStart(int(text.indexOf(QStringLiteral("Bold"))));
     b.setSelLength(4);
     QCOMPARE(b.SelBold(), std::optional<bool>(format != QLatin1String("text/plain")));
 }

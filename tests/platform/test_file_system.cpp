@@ -39,6 +39,7 @@ class TestFileSystem : public QObject {
     void wildcards();
     void lists_plain_visible_files_data();
     void lists_plain_visible_files();
+    void names_that_are_not_utf8();
     void reads_whole_files();
     void write_replaces_content();
     void write_keeps_permissions();
@@ -142,6 +143,25 @@ void TestFileSystem::lists_plain_visible_files() {
 
     LocalFileSystem fs;
     QCOMPARE(fs.list_matching(dir.path(), pattern), names);
+}
+
+void TestFileSystem::names_that_are_not_utf8() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    for (const char* n : {"a\xFF", "B\xE9.GIF", ".h\xE9", "ok.txt", "caf\xC3\xA9.htm"}) {
+        const int fd = ::open((folder + n).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    QCOMPARE(::mkdir((folder + "d\xE9").constData(), 0755), 0);
+    LocalFileSystem fs;
+    // The listing leaves them out; they are told apart, in the order of their bytes.
+    QCOMPARE(fs.list_matching(dir.path(), "*.*"), (QStringList{"caf\u00e9.htm", "ok.txt"}));
+    QCOMPARE(fs.undecodable_names(dir.path()), (QStringList{"B\uFFFD.GIF", "a\uFFFD"}));
+    QVERIFY(fs.undecodable_names(dir.filePath("missing")).isEmpty());
+    QVERIFY(fs.is_folder(dir.path()));
+    QVERIFY(!fs.is_folder(dir.filePath("ok.txt")));
 }
 
 void TestFileSystem::reads_whole_files() {
@@ -371,19 +391,27 @@ void TestFileSystem::failed_in_place_write_puts_the_backup_back() {
 void TestFileSystem::read_reasons_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
-    QTest::newRow("missing") << "missing" << int(FileSystem::ReadError::Missing);
-    QTest::newRow("folder") << "folder" << int(FileSystem::ReadError::Folder);
-    QTest::newRow("fifo without writer") << "fifo" << int(FileSystem::ReadError::NotRegular);
-    QTest::newRow("device") << "device" << int(FileSystem::ReadError::NotRegular);
-    QTest::newRow("too large") << "large" << int(FileSystem::ReadError::TooLarge);
-    QTest::newRow("larger than memory allows") << "huge" << int(FileSystem::ReadError::TooLarge);
-    QTest::newRow("no permission") << "denied" << int(FileSystem::ReadError::PermissionDenied);
-    QTest::newRow("regular") << "regular" << int(FileSystem::ReadError::None);
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << int(FileSystem::ReadError::Missing)
+                             << "The file does not exist.";
+    QTest::newRow("folder") << "folder" << int(FileSystem::ReadError::Folder) << "It is a folder.";
+    QTest::newRow("fifo without writer")
+        << "fifo" << int(FileSystem::ReadError::NotRegular) << "It is not a regular file.";
+    QTest::newRow("device") << "device" << int(FileSystem::ReadError::NotRegular)
+                            << "It is not a regular file.";
+    QTest::newRow("too large") << "large" << int(FileSystem::ReadError::TooLarge)
+                               << "It is too large (1 MB).";
+    QTest::newRow("larger than memory allows")
+        << "huge" << int(FileSystem::ReadError::TooLarge) << "It is too large (65536 MB).";
+    QTest::newRow("no permission")
+        << "denied" << int(FileSystem::ReadError::PermissionDenied) << "Permission denied.";
+    QTest::newRow("regular") << "regular" << int(FileSystem::ReadError::None) << "";
 }
 
 void TestFileSystem::read_reasons() {
     QFETCH(QString, kind);
     QFETCH(int, error);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath("f");
@@ -415,6 +443,10 @@ void TestFileSystem::read_reasons() {
     LocalFileSystem fs;
     const FileSystem::ReadResult r = fs.read_regular(path, limit);
     QCOMPARE(int(r.error), error);
+    QCOMPARE(read_failure_reason(r), reason);
+    QCOMPARE(unable_to_open(QStringLiteral("/p"), read_failure_reason(r)),
+             reason.isEmpty() ? QStringLiteral("Unable to open /p")
+                              : QStringLiteral("Unable to open /p\n") + reason);
     QCOMPARE(r.bytes, kind == "regular" ? QByteArray("12345") : QByteArray());
     // The plain read refuses the same files.
     QCOMPARE(fs.read_file(path).has_value(),

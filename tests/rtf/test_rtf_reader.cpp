@@ -306,6 +306,39 @@ void TestRtfReader::characters_data() {
         << doc(QByteArray("a\tb\x01\x7f", 6) + QByteArray("c", 1))
         << "a\tb\x7f"
            "c";
+    QTest::newRow("list text, newer form")
+        << doc("{\\listtext\\pard\\plain \\f1 1.\\tab}parse the input\\par "
+               "{\\listtext\\pard\\plain \\f1 2.\\tab}apply the sheet")
+        << "1.\tparse the input\n2.\tapply the sheet";
+    QTest::newRow("list text, older form") << doc("{\\pntext\\f1 \\bullet\\tab}one\\par "
+                                                  "{\\pntext\\f1 \\bullet\\tab}two")
+                                           << "\u2022\tone\n\u2022\ttwo";
+    QTest::newRow("both forms: once per paragraph")
+        << doc("{\\listtext 1.\\tab}{\\pntext 1.\\tab}one\\par "
+               "{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody{\\pntxta .}}{\\listtext 2.\\tab}two\\par "
+               "three{\\listtext 3.\\tab}")
+        << "1.\tone\n2.\ttwo\nthree3.\t";
+    QTest::newRow("list text in table cells and after a line break")
+        << doc("\\trowd\\pard\\intbl{\\listtext a.\\tab}x\\cell{\\listtext b.\\tab}y\\cell\\row "
+               "\\pard{\\listtext c.\\tab}z\\line{\\listtext d.\\tab}w")
+        << "a.\tx\tb.\ty\nc.\tz\nd.\tw";
+    QTest::newRow("list text that is hidden or starred unknown")
+        << doc("{\\listtext\\v 1.\\tab}one{\\*\\listtextx 2.}") << "one";
+    QTest::newRow("macro button shows its text")
+        << doc("Dear {\\field{\\*\\fldinst { MACROBUTTON  NoMacro (name)} }{\\fldrslt }},")
+        << "Dear (name),";
+    QTest::newRow("macro button text in pieces, with escapes, blanks inside kept")
+        << doc("{\\field{\\*\\fldinst macrobutton\\tab Go {\\b [Click} {here\\'85] }}}!")
+        << "[Click here\u2026]!";
+    QTest::newRow("macro button without text, and with a result")
+        << doc("a{\\field{\\*\\fldinst MACROBUTTON NoMacro }{\\fldrslt r}}b"
+               "{\\field{\\*\\fldinst MACROBUTTON Go shown}{\\fldrslt shown}}c")
+        << "arbshownc";
+    QTest::newRow("other instructions show nothing")
+        << doc("{\\field{\\*\\fldinst MACROBUTTONS x y}{\\fldrslt 1}}"
+               "{\\field{\\*\\fldinst {\\*\\datafield 0A}IF {\\field{\\*\\fldinst MACROBUTTON a b}}"
+               " = 1 \\par x}{\\fldrslt 2}}{\\field{\\fldinst\\v MACROBUTTON a hidden}}")
+        << "12";
     QTest::newRow("field keeps its result")
         << doc("{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link}} and "
                "{\\field{\\fldinst PAGE}{\\fldrslt 3}}")
@@ -313,7 +346,7 @@ void TestRtfReader::characters_data() {
     QTest::newRow("skipped destinations")
         << doc("A{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\*\\generator G;}"
                "{\\header H}{\\footer F}{\\footnote N}{\\pict 0102}{\\object{\\objdata 01}}"
-               "{\\*\\unknown U}{\\listtext 1.\\tab}{\\pntext \\bullet}{\\nonshppict X}B")
+               "{\\*\\unknown U}{\\*\\pn{\\pntxtb x}}{\\nonshppict X}B")
         << "AB";
     QTest::newRow("unknown words are ignored, their text kept")
         << doc("{\\madeup12 text}\\another-5 more") << "textmore";

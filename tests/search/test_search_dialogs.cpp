@@ -52,6 +52,14 @@ void set_switches(SearchDialog& d, int switches) {
 
 const char* const kTyped = "";
 
+// A click as the window system delivers it, which a modal window holds back (a button's
+// click() would not be).
+void system_click(QWidget* w) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(top, w->rect().center()));
+}
+
 }  // namespace
 
 class TestSearchDialogs : public QObject {
@@ -72,9 +80,11 @@ class TestSearchDialogs : public QObject {
     void one_undo_snapshot_per_document();
     void cancel_stops_replace_all();
     void close_stops_replace_all();
+    void only_close_is_let_through_while_replace_all_runs();
     void nothing_without_a_document();
     void palettes_hidden_while_in_use();
     void help_enter_and_switching();
+    void tab_order_follows_the_controls();
 };
 
 void TestSearchDialogs::find_next_walks_the_matches_data() {
@@ -534,7 +544,8 @@ void TestSearchDialogs::close_stops_replace_all() {
     f.replace().slice_ms = 0;
     f.replace().combo1()->setEditText(QStringLiteral("oldterm"));
     f.replace().combo2()->setEditText(QStringLiteral("new"));
-    QTimer::singleShot(0, &f.host.frame_window, [&] { f.click(f.replace(), "Cancel"); });
+    QTimer::singleShot(0, &f.host.frame_window,
+                       [&] { system_click(f.replace().button(QStringLiteral("Cancel"))); });
     f.click(f.replace(), "ReplaceAll");
     QVERIFY(f.host.desk.messages.empty());
     const int left = int(f.ed().Text().count(QStringLiteral("oldterm")));
@@ -548,6 +559,51 @@ void TestSearchDialogs::close_stops_replace_all() {
     // Opening again clears the request.
     f.search.do_find(true);
     QVERIFY(!f.replace().stop_requested);
+}
+
+void TestSearchDialogs::only_close_is_let_through_while_replace_all_runs() {
+    Fixture f(2);
+    f.set(sparse_page(300));
+    EditorBuffer& other = *f.host.editors[1];
+    other.setText(QStringLiteral("other"));
+    f.search.do_find(true);
+    f.replace().slice_ms = 0;
+    f.replace().combo1()->setEditText(QStringLiteral("oldterm"));
+    f.replace().combo2()->setEditText(QStringLiteral("new"));
+    bool let_through = false;
+    QTimer::singleShot(0, &f.host.frame_window, [&] {
+        // The other buttons, the text boxes, the other document and the frame take nothing.
+        system_click(f.replace().button(QStringLiteral("Help")));
+        system_click(f.replace().combo2());
+        QTest::keyClick(f.replace().windowHandle(), Qt::Key_X);
+        QTest::keyClick(f.replace().windowHandle(), Qt::Key_Escape);
+        system_click(other.widget());
+        QTest::keyClick(f.host.frame_window.windowHandle(), Qt::Key_Y);
+        let_through = f.replace().isVisible() && f.host.progress.busy();
+        // The progress window's own Cancel still works.
+        ProgressWindow* w = f.host.progress.window();
+        QVERIFY(w);
+        system_click(w->cancel_button());
+    });
+    f.click(f.replace(), "ReplaceAll");
+    QVERIFY(let_through);
+    QVERIFY(f.host.help_topics.empty());
+    QCOMPARE(f.replace().combo1()->currentText(), QStringLiteral("oldterm"));
+    QCOMPARE(f.replace().combo2()->currentText(), QStringLiteral("new"));
+    QCOMPARE(other.Text(), QStringLiteral("other"));
+    QVERIFY(f.replace().isVisible());
+    QVERIFY(!f.replace().stop_requested);
+    const int left = int(f.ed().Text().count(QStringLiteral("oldterm")));
+    QVERIFY(left > 0 && left < 300);
+    // Afterwards everything takes input again, and the next progress window, a conversion's
+    // say, is application-modal.
+    system_click(f.replace().button(QStringLiteral("Help")));
+    QCOMPARE(f.host.help_topics, std::vector<int>{112});
+    f.host.progress.pbar_setup(0, 10, QStringLiteral("Converting"));
+    QCOMPARE(QApplication::activeModalWidget(), f.host.progress.window());
+    system_click(f.replace().button(QStringLiteral("Help")));
+    QCOMPARE(f.host.help_topics, std::vector<int>{112});
+    f.host.progress.unload();
 }
 
 void TestSearchDialogs::nothing_without_a_document() {
@@ -643,6 +699,38 @@ void TestSearchDialogs::help_enter_and_switching() {
              QStringLiteral("Replace With:"));
     QCOMPARE(f.find().findChild<QLabel*>(QStringLiteral("Label2"))->text(),
              QStringLiteral("Note: ^p or ^j = Paragraph, ^t = Tab"));
+}
+
+void TestSearchDialogs::tab_order_follows_the_controls() {
+    Fixture f;
+    f.set(QStringLiteral("abc"));
+    const QStringList controls{"Combo1", "WholeWord", "MatchCase", "SearchAll"};
+    const struct {
+        bool replace;
+        QStringList order;
+    } dialogs[] = {
+        {false, controls + QStringList{"FindNext", "Command1", "Help", "Cancel", "Combo1"}},
+        {true, QStringList{"Combo1", "Combo2"} + controls.mid(1) +
+                   QStringList{"FindNext", "Replace", "ReplaceAll", "Help", "Cancel", "Combo1"}},
+    };
+    for (const auto& d : dialogs) {
+        f.search.do_find(d.replace);
+        SearchDialog& dialog = d.replace ? static_cast<SearchDialog&>(f.replace())
+                                         : static_cast<SearchDialog&>(f.find());
+        QApplication::setActiveWindow(&dialog);
+        QStringList seen;
+        for (int i = 0; i < d.order.size(); ++i) {
+            // The focus may sit in a part of a control (a combo box's line edit).
+            QWidget* w = QApplication::focusWidget();
+            while (w && w->parentWidget() != &dialog) {
+                w = w->parentWidget();
+            }
+            seen << (w ? w->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, d.order);
+        f.click(dialog, "Cancel");
+    }
 }
 
 QTEST_MAIN(TestSearchDialogs)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
@@ -24,6 +25,13 @@
 using namespace kalvane;
 
 namespace {
+
+// A click as the window system delivers it, which a modal window holds back.
+void system_click(QWidget* w) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(top, w->rect().center()));
+}
 
 Replace_dialog& open_replace(MainFixture& f, const QString& search, const QString& replacement) {
     f.trigger(QStringLiteral("Replace"));
@@ -138,6 +146,55 @@ class TestSearchFrame : public QObject {
         f.desktop.answer_message(kNo);
         QVERIFY(f.current()->subwindow()->close());
         QCOMPARE(m.files_open(), 0);
+    }
+
+    void close_stops_replace_all_in_the_frame() {
+        MainFixture f;
+        Main& m = f.start();
+        QString text;
+        for (int i = 0; i < 400; ++i) {
+            text += QString(450, u'x') + QStringLiteral(" old\n");
+        }
+        EditorBuffer& ed = f.current()->editor();
+        ed.setText(text);
+        ed.setSelStart(0);
+        Replace_dialog& d = open_replace(f, QStringLiteral("old"), QStringLiteral("new"));
+        d.slice_ms = 0;
+        QTimer::singleShot(0, &m, [&] { system_click(d.button(QStringLiteral("Cancel"))); });
+        d.button(QStringLiteral("ReplaceAll"))->click();
+        QVERIFY(f.desktop.messages.empty());
+        const int left = int(ed.Text().count(QStringLiteral(" old\n")));
+        QVERIFY(left > 0 && left < 400);
+        QVERIFY(!d.isVisible());
+        QVERIFY(ed.isVisible());
+        QVERIFY(!m.busy());
+        QVERIFY(m.progress().window() == nullptr);
+    }
+
+    void a_conversion_keeps_the_replace_dialog_out() {
+        // Only Replace All lets the Replace dialog's Close through its progress window.
+        MainFixture f;
+        Main& m = f.start();
+        EditorBuffer& ed = f.current()->editor();
+        QString text;
+        for (int i = 0; i < 20000; ++i) {
+            text += QStringLiteral("line %1\tof the list\n").arg(i);
+        }
+        ed.setText(text);
+        Replace_dialog& d = open_replace(f, QStringLiteral("x"), QStringLiteral("y"));
+        bool shown = false;
+        QTimer::singleShot(0, &m, [&] {
+            shown = m.progress().window() && m.progress().window()->isVisible();
+            system_click(d.button(QStringLiteral("Cancel")));
+        });
+        ed.setSelStart(0);
+        ed.setSelLength(ed.length());
+        m.process_comm(QStringLiteral("!Tab_Table"));
+        QVERIFY(shown);
+        QVERIFY(d.isVisible());
+        QVERIFY(d.hello);
+        QVERIFY(ed.Text().startsWith(QStringLiteral("<Table")));
+        QVERIFY(ed.Text().contains(QStringLiteral("<!-- Row #20000 -->")));
     }
 
     void palettes_hidden_while_a_dialog_is_in_use() {

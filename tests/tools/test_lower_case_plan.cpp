@@ -67,30 +67,39 @@ class TestLowerCasePlan : public QObject {
   private slots:
     void plan_data() {
         QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QStringList>("undecodable");
         QTest::addColumn<QStringList>("renames");
         QTest::addColumn<QStringList>("kept");
+        const QStringList none;
         QTest::newRow("all lower case already")
-            << QStringList{"index.htm", "logo.gif", "~temp0.htm"} << QStringList{} << QStringList{};
+            << QStringList{"index.htm", "logo.gif", "~temp0.htm"} << none << none << none;
         QTest::newRow("mixed case, tilde names included")
-            << QStringList{"Index.HTM", "logo.gif", "~Table - All Files.txt"}
+            << QStringList{"Index.HTM", "logo.gif", "~Table - All Files.txt"} << none
             << QStringList{"Index.HTM -> index.htm",
                            "~Table - All Files.txt -> ~table - all files.txt"}
             << QStringList{};
         QTest::newRow("lower-case name already taken")
-            << QStringList{"Logo.GIF", "logo.gif"} << QStringList{}
+            << QStringList{"Logo.GIF", "logo.gif"} << none << none
             << QStringList{"Logo.GIF: a file named logo.gif already exists"};
         QTest::newRow("two names with one lower case: the first listed wins")
-            << QStringList{"LOGO.gif", "Logo.Gif"} << QStringList{"LOGO.gif -> logo.gif"}
+            << QStringList{"LOGO.gif", "Logo.Gif"} << none << QStringList{"LOGO.gif -> logo.gif"}
             << QStringList{"Logo.Gif: a file named logo.gif already exists"};
         QTest::newRow("letters beyond ASCII")
-            << QStringList{"ÄRGER.GIF", "Ωmega.htm"}
-            << QStringList{"ÄRGER.GIF -> ärger.gif", "Ωmega.htm -> ωmega.htm"} << QStringList{};
+            << QStringList{"ÄRGER.GIF", "Ωmega.htm"} << none
+            << QStringList{"ÄRGER.GIF -> ärger.gif", "Ωmega.htm -> ωmega.htm"} << none;
+        QTest::newRow("names that are not UTF-8: those with capitals kept, after the others")
+            << QStringList{"Logo.GIF", "logo.gif", "Page.HTM"}
+            << QStringList{"P\uFFFDge.HTM", "caf\uFFFD.gif", "\uFFFD\uFFFD"}
+            << QStringList{"Page.HTM -> page.htm"}
+            << QStringList{"Logo.GIF: a file named logo.gif already exists",
+                           "P\uFFFDge.HTM: the name is not valid UTF-8"};
     }
     void plan() {
         QFETCH(QStringList, listing);
+        QFETCH(QStringList, undecodable);
         QFETCH(QStringList, renames);
         QFETCH(QStringList, kept);
-        const LowerCasePlan p = lower_case_plan(listing);
+        const LowerCasePlan p = lower_case_plan(listing, undecodable);
         QCOMPARE(steps_of(p.renames), renames);
         QCOMPARE(kept_of(p.kept), kept);
     }
@@ -132,8 +141,9 @@ class TestLowerCasePlan : public QObject {
         const LowerCaseOutcome out = rename_to_lower_case(fs, d, plan);
         QCOMPARE(steps_of(out.renamed),
                  (QStringList{"Index.HTM -> index.htm", "Pic.JPG -> pic.jpg"}));
-        QCOMPARE(kept_of(out.kept), (QStringList{"Logo.GIF: a file named logo.gif already exists",
-                                                 "Sub.GIF: a file named sub.gif already exists"}));
+        QCOMPARE(kept_of(out.kept),
+                 (QStringList{"Logo.GIF: a file named logo.gif already exists",
+                              "Sub.GIF: a folder named sub.gif already exists"}));
         QCOMPARE(fs.list_matching(d, "*.*"),
                  (QStringList{"Logo.GIF", "Sub.GIF", "index.htm", "logo.gif", "pic.jpg"}));
         QCOMPARE(fs.read_file(d + "/logo.gif").value(), QByteArray("logo.gif"));

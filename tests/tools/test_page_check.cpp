@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +38,23 @@ QString row_text(QTreeWidget* list, int row) {
         return QStringLiteral("(none)");
     }
     return QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(u' ');
+}
+
+// The messages of the list's rows, top to bottom.
+QStringList messages_of(QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        out << list->topLevelItem(i)->text(kMessageColumn);
+    }
+    return out;
+}
+
+// A click on the header of the list's column, as the user sorts.
+void click_header(QTreeWidget* list, int column) {
+    QHeaderView* h = list->header();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                    h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 }  // namespace
@@ -100,6 +118,55 @@ class PageCheckTest : public QObject {
         QCOMPARE(offset_of(text, line, column), offset);
     }
 
+    // Findings as the checker gives them (lines 1, 5, 6, 3, 6, 3 and one without a place);
+    // each order is given as the checker's indices of the rows, top to bottom.
+    void list_sorts_by_each_column_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("rows");
+        const int up = Qt::AscendingOrder;
+        const int down = Qt::DescendingOrder;
+        QTest::newRow("line, then column")
+            << int(kLineColumn) << up << QList<int>{6, 0, 5, 3, 1, 2, 4};
+        QTest::newRow("line, down") << int(kLineColumn) << down << QList<int>{2, 4, 1, 3, 5, 0, 6};
+        QTest::newRow("column") << int(kColumnColumn) << up << QList<int>{6, 0, 2, 4, 5, 3, 1};
+        QTest::newRow("column, down")
+            << int(kColumnColumn) << down << QList<int>{1, 3, 0, 2, 4, 5, 6};
+        QTest::newRow("severity") << int(kSeverityColumn) << up << QList<int>{2, 0, 1, 3, 4, 5, 6};
+        QTest::newRow("severity, down")
+            << int(kSeverityColumn) << down << QList<int>{0, 1, 3, 4, 5, 6, 2};
+        QTest::newRow("message, letter case aside")
+            << int(kMessageColumn) << up << QList<int>{4, 5, 1, 3, 0, 2, 6};
+        QTest::newRow("message, down")
+            << int(kMessageColumn) << down << QList<int>{6, 2, 0, 3, 1, 5, 4};
+    }
+    void list_sorts_by_each_column() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QList<int>, rows);
+        const std::vector<PageFinding> findings{{1, 1, "Warning", "missing doctype"},
+                                                {5, 12, "Warning", "inserting implicit <b>"},
+                                                {6, 1, "Error", "x"},
+                                                {3, 4, "Warning", "missing </b>"},
+                                                {6, 1, "Warning", "a"},
+                                                {3, 1, "Warning", "b"},
+                                                {0, 0, "Warning", "Z"}};
+        std::unique_ptr<QTreeWidget> list(make_findings_list(nullptr));
+        // Sorted some other way first, so that ties cannot keep an order by chance.
+        list->sortByColumn(kMessageColumn, Qt::DescendingOrder);
+        fill_findings_list(list.get(), findings);
+        list->sortByColumn(kSeverityColumn, Qt::AscendingOrder);
+        list->sortByColumn(column, Qt::SortOrder(order));
+        QStringList expected;
+        for (int i : rows) {
+            expected << findings[std::size_t(i)].message;
+        }
+        QCOMPARE(messages_of(list.get()), expected);
+        // A new list of findings goes in in the order chosen.
+        fill_findings_list(list.get(), findings);
+        QCOMPARE(messages_of(list.get()), expected);
+    }
+
     void list_and_jump() {
         MainFixture f;
         f.write("a.htm", (kHead + "<p><b>bold\n</p>\n<p foo=\"x\">a</p>" + kTail).toUtf8());
@@ -128,11 +195,12 @@ class PageCheckTest : public QObject {
         QCOMPARE(check.window()->accessibleName(), QStringLiteral("Page Check"));
         QVERIFY(done.wait(10000));
         QTreeWidget* list = check.list();
+        // By line, then column, not in the checker's order (3:4, 5:12, 5:1).
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(row_text(list, 0), QStringLiteral("3 4 Warning missing </b> before </p>"));
-        QCOMPARE(row_text(list, 1), QStringLiteral("5 12 Warning inserting implicit <b>"));
-        QCOMPARE(row_text(list, 2),
+        QCOMPARE(row_text(list, 1),
                  QStringLiteral("5 1 Warning <p> proprietary attribute \"foo\""));
+        QCOMPARE(row_text(list, 2), QStringLiteral("5 12 Warning inserting implicit <b>"));
         QCOMPARE(a->editor().Text(), before);
         QVERIFY(!a->datachanged);
 
@@ -140,12 +208,25 @@ class PageCheckTest : public QObject {
         // another document came to the front meanwhile.
         m.open_document(f.path("clean.htm"));
         QVERIFY(f.current() != a);
-        QVERIFY(check.activate(2));
+        QVERIFY(check.activate(1));
         QCOMPARE(m.current_form(), a);
         QTRY_VERIFY(a->editor().widget()->hasFocus());
         QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<p foo"))));
         QVERIFY(check.activate(0));
         QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<b>"))));
+
+        // A click on a column's header sorts by it, a second the other way; an entry still
+        // leads to its own place.
+        click_header(list, kMessageColumn);
+        QCOMPARE(messages_of(list),
+                 (QStringList{"<p> proprietary attribute \"foo\"", "inserting implicit <b>",
+                              "missing </b> before </p>"}));
+        click_header(list, kMessageColumn);
+        QCOMPARE(messages_of(list).first(), QStringLiteral("missing </b> before </p>"));
+        QVERIFY(check.activate(2));
+        QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<p foo"))));
+        click_header(list, kLineColumn);
+        QCOMPARE(row_text(list, 2), QStringLiteral("5 12 Warning inserting implicit <b>"));
 
         // Re-running on the clean page replaces the list.
         m.set_current_form(m.documents().back());

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -27,6 +30,16 @@ struct FolderFixture : MainFixture {
     }
     QStringList names(const QString& folder = QString()) const {
         return QDir(path(folder)).entryList(QDir::Files, QDir::Name);
+    }
+    // A file whose name, given as bytes, need not be valid UTF-8.
+    bool put_raw(const QByteArray& name) const {
+        const QByteArray native = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(native.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+    bool raw_exists(const QByteArray& name) const {
+        const QByteArray native = QFile::encodeName(dir.path()) + '/' + name;
+        return ::access(native.constData(), F_OK) == 0;
     }
 };
 
@@ -219,6 +232,10 @@ class TestSiteFolderTools : public QObject {
         f.put("site/plain.htm", "plain");
         f.put("site/~Table - All Files.txt", "report");
         f.put("other/Other.htm", "other");
+        // Taken by a folder; and a name that is not UTF-8, which the listing does not show.
+        f.put("site/IMAGES", "images");
+        QVERIFY(QDir(f.path("site")).mkdir("images"));
+        QVERIFY(f.put_raw("site/B\xE9.GIF"));
         Child* other = f.open("other/Other.htm");
         Child* index = f.open("site/Index.HTM");
         index->editor().setText("changed index");
@@ -227,13 +244,16 @@ class TestSiteFolderTools : public QObject {
         f.desktop.answer_message(kOk);
         f.trigger("LowerCaseNames");
 
-        QCOMPARE(f.names("site"), (QStringList{"Logo.GIF", "index.htm", "logo.gif", "plain.htm",
-                                               "~table - all files.txt"}));
+        QCOMPARE(f.names("site"), (QStringList{"IMAGES", "Logo.GIF", "index.htm", "logo.gif",
+                                               "plain.htm", "~table - all files.txt"}));
+        QVERIFY(f.raw_exists("site/B\xE9.GIF"));
         QCOMPARE(f.read("site/logo.gif"), QByteArray("small logo"));
         QCOMPARE(f.names("other"), QStringList{"Other.htm"});
         const Message& kept = f.desktop.messages.at(1);
         QCOMPARE(kept.text, QStringLiteral("These files kept their names:\r\n"
-                                           "Logo.GIF: a file named logo.gif already exists"));
+                                           "Logo.GIF: a file named logo.gif already exists\r\n"
+                                           "B\uFFFD.GIF: the name is not valid UTF-8\r\n"
+                                           "IMAGES: a folder named images already exists"));
         QCOMPARE(kept.title, QStringLiteral("Convert File Names to lowercase"));
         QCOMPARE(kept.icon, Icon::Exclamation);
         QCOMPARE(kept.buttons, Buttons::Ok);
@@ -260,6 +280,7 @@ class TestSiteFolderTools : public QObject {
         f.start();
         f.put("a.htm", "x");
         f.put("b.gif", "x");
+        QVERIFY(f.put_raw("caf\xE9.gif"));  // not UTF-8, but lower case all the same
         f.open("a.htm");
         f.desktop.answer_message(kYes);
         f.trigger("LowerCaseNames");
