@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
+#include "platform/progress_window.h"
 #include "process_memory.h"
 #include "quiet_desktop.h"
 #include "search/replace_dialog.h"

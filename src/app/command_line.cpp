@@ -10,6 +10,30 @@ QStringList CommandLine::file_names(const QStringList& toolkit_arguments) const 
     return toolkit_arguments.mid(1) + after_separator;
 }
 
+QStringList split_command_line(const QString& text) {
+    QStringList names;
+    QString name;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            if (quoted) {
+                names << name;
+                name.clear();
+            }
+            quoted = !quoted;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            names << name;
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.isEmpty()) {
+        names << name;
+    }
+    return names;
+}
+
 CommandLine parse_command_line(const QStringList& args) {
     CommandLine result;
     result.toolkit_argc = static_cast<int>(args.size());

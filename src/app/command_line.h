@@ -25,6 +25,9 @@ struct CommandLine {
 CommandLine parse_command_line(const QStringList& args);
 CommandLine parse_command_line(int argc, char** argv);
 
+// The names a command-line text passes, in order, empty ones included.
+QStringList split_command_line(const QString& text);
+
 QString help_text();
 QString version_text();
 

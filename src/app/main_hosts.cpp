@@ -6,10 +6,10 @@
 
 #include "app/main_window.h"
 #include "app/preferences.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/recovery.h"
 #include "platform/file_system.h"
+#include "platform/progress_window.h"
 #include "search/search.h"
 
 namespace kalvane {

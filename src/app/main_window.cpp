@@ -15,13 +15,13 @@
 #include <algorithm>
 
 #include "app/about_dialog.h"
+#include "app/command_line.h"
 #include "app/menus.h"
 #include "app/preference_saving.h"
 #include "app/startup_logic.h"
 #include "app/status_panels.h"
 #include "builders/builders.h"
 #include "convert/converter.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/disk_changes.h"
 #include "documents/editing.h"
@@ -33,6 +33,7 @@
 #include "highlight/source_coloring.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "platform/progress_window.h"
 #include "platform/settings_store.h"
 #include "rtf/rich_mime.h"
 #include "search/search.h"
@@ -396,7 +397,9 @@ bool Main::do_saveas(bool ok_to_overwrite) {
     return files_->do_saveas(ok_to_overwrite);
 }
 void Main::open_command_line(const QString& text) {
-    files_->open_command_line(text);
+    for (const QString& name : split_command_line(text)) {
+        files_->open_matching_files(name);
+    }
 }
 void Main::open_matching_files(const QString& name) {
     files_->open_matching_files(name);

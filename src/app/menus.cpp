@@ -16,8 +16,8 @@
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
-#include "tools/site_tools.h"
 #include "tools/page_check_window.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 

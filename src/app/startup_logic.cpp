@@ -6,30 +6,6 @@
 
 namespace kalvane {
 
-QStringList split_command_line(const QString& text) {
-    QStringList names;
-    QString name;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"')) {
-            if (quoted) {
-                names << name;
-                name.clear();
-            }
-            quoted = !quoted;
-        } else if (c == QLatin1Char(' ') && !quoted) {
-            names << name;
-            name.clear();
-        } else {
-            name += c;
-        }
-    }
-    if (!name.isEmpty()) {
-        names << name;
-    }
-    return names;
-}
-
 void first_fit(FrameGeometry& g, QSize screen) {
     if (g.top > screen.height()) {
         g.top = 250;

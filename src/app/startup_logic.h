@@ -1,13 +1,10 @@
 #pragma once
-// Start-up rules that need no window: the command-line scan and the frame's two fits.
+// Start-up rules that need no window: the frame's two fits.
 
 #include <QSize>
 #include <QStringList>
 
 namespace kalvane {
-
-// The names a command-line text passes, in order, empty ones included.
-QStringList split_command_line(const QString& text);
 
 struct FrameGeometry {
     int top = 250;

@@ -12,12 +12,12 @@
 #include "builders/form_dialog.h"
 #include "builders/markup.h"
 #include "builders/table_dialog.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "platform/progress_window.h"
 #include "tags/float_menu.h"
 #include "tags/tag_engine.h"
 

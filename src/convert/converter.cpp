@@ -8,11 +8,11 @@
 #include "convert/conversions.h"
 #include "convert/convert_host.h"
 #include "convert/post_office.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
 #include "editor/plain_text_mirror.h"
 #include "platform/file_system.h"
+#include "platform/progress_window.h"
 #include "rtf/rich_mime.h"
 #include "tags/tag_engine.h"
 

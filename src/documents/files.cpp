@@ -4,7 +4,6 @@
 #include <QMdiSubWindow>
 
 #include "app/main_window.h"
-#include "app/startup_logic.h"
 #include "documents/child.h"
 #include "documents/file_loading.h"
 #include "documents/file_preloading.h"
@@ -253,12 +252,6 @@ void Files::save_all() {
     }
     main_.set_current_form(remembered);
     main_.test_refocus();
-}
-
-void Files::open_command_line(const QString& text) {
-    for (const QString& name : split_command_line(text)) {
-        open_matching_files(name);
-    }
 }
 
 std::pair<QString, QString> Files::folder_and_pattern(FileSystem& fs, const QString& name) {

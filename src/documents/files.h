@@ -19,7 +19,6 @@ class Files {
     bool do_save();
     bool do_saveas(bool ok_to_overwrite);
     void save_all();
-    void open_command_line(const QString& text);
     void open_matching_files(const QString& name);
 
     // The file a command-line name stands for when it names one without wildcards, as

@@ -6,7 +6,7 @@
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "search/search_host.h"
-#include "tags/template.h"
+#include "search/search_steps.h"
 
 namespace kalvane {
 

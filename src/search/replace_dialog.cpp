@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
+#include "platform/progress_window.h"
 #include "search/search_host.h"
-#include "tags/template.h"
+#include "search/search_steps.h"
 
 namespace kalvane {
 

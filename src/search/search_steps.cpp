@@ -42,6 +42,30 @@ constexpr int kMaxSpan = 1 << 18;
 
 }  // namespace
 
+QString Translate_Specials(const QString& a) {
+    QString out;
+    out.reserve(a.size());
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = a.at(i);
+        if (c == u'^' && i + 1 < n) {
+            const QChar next = a.at(i + 1).toUpper();
+            if (next == u'P' || next == u'J') {
+                out.append(u'\n');
+                ++i;
+                continue;
+            }
+            if (next == u'T') {
+                out.append(u'\t');
+                ++i;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 int find_options(int whole_word, int match_case) {
     int options = 0;
     if (match_case) {

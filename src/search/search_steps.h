@@ -16,6 +16,10 @@ namespace kalvane {
 
 class EditorBuffer;
 
+// The Find and Replace escapes: "^p" and "^j" become a line feed, "^t" a tab, the letter in
+// either case; any other caret stays as it is.
+QString Translate_Specials(const QString& a);
+
 // The option bits of EditorBuffer::Find from the dialogs' switches (each 0 or 1).
 int find_options(int whole_word, int match_case);
 TextSearch text_search_of(int options);

@@ -19,8 +19,4 @@ struct SplitTemplate {
 // into "\n" on both sides.
 SplitTemplate split_template(const QString& q);
 
-// The Find and Replace escapes: "^p" and "^j" become a line feed, "^t" a tab, the letter in
-// either case; any other caret stays as it is.
-QString Translate_Specials(const QString& a);
-
 }  // namespace kalvane

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/font_families.h"
+#include "platform/progress_window.h"
 #include "tools/cross_reference_report.h"
 #include "tools/site_tools.h"
 #include "tools/tools_host.h"

@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <map>
 
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
+#include "platform/progress_window.h"
 #include "tools/lower_case_plan.h"
 #include "tools/site_tools.h"
 #include "tools/tools_host.h"

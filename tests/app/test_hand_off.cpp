@@ -4,9 +4,9 @@
 
 #include "app/hand_off.h"
 #include "app/main_window.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "platform/instance_channel.h"
+#include "platform/progress_window.h"
 #include "platform/single_instance.h"
 #include "support/main_fixture.h"
 

@@ -9,26 +9,6 @@ Q_DECLARE_METATYPE(kalvane::FrameGeometry)
 class StartupLogicTest : public QObject {
     Q_OBJECT
   private slots:
-    void command_line_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("quoted name with a space, then a plain one")
-            << "\"/my pages/a.htm\" b.htm" << QStringList{"/my pages/a.htm", "", "b.htm"};
-        QTest::newRow("two spaces pass an empty name")
-            << "a.htm  b.htm" << QStringList{"a.htm", "", "b.htm"};
-        QTest::newRow("wildcard") << "*.htm" << QStringList{"*.htm"};
-        QTest::newRow("text before an opening quote stays collected")
-            << "ab\"c d\"" << QStringList{"abc d"};
-        QTest::newRow("unclosed quote keeps spaces") << "\"x y" << QStringList{"x y"};
-        QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("trailing space passes the name only once") << "a " << QStringList{"a"};
-    }
-    void command_line() {
-        QFETCH(QString, text);
-        QFETCH(QStringList, names);
-        QCOMPARE(split_command_line(text), names);
-    }
-
     void first_fit_data() {
         QTest::addColumn<FrameGeometry>("in");
         QTest::addColumn<FrameGeometry>("out");

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "builder_fixture.h"
-#include "convert/progress_window.h"
+#include "platform/progress_window.h"
 
 using namespace kalvane;
 

@@ -14,11 +14,11 @@
 #include "app/main_window.h"
 #include "convert/converter.h"
 #include "convert/post_office.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "platform/progress_window.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;

@@ -12,10 +12,10 @@
 #include <csignal>
 
 #include "app/main_window.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
+#include "platform/progress_window.h"
 #include "platform/termination_signals.h"
 #include "support/fill_watch.h"
 #include "support/main_fixture.h"

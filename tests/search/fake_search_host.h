@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
+#include "platform/progress_window.h"
 #include "search/search_host.h"
 #include "support/fake_desktop.h"
 

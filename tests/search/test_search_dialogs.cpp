@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "convert/progress_window.h"
 #include "editor/editor_buffer.h"
 #include "fake_search_host.h"
+#include "platform/progress_window.h"
 #include "search/find_dialog.h"
 #include "search/replace_dialog.h"
 #include "search/search.h"
-#include "tags/template.h"
+#include "search/search_steps.h"
 
 using namespace kalvane;
 

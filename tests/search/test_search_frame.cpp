@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include "app/main_window.h"
-#include "convert/progress_window.h"
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
+#include "platform/progress_window.h"
 #include "search/find_dialog.h"
 #include "search/replace_dialog.h"
 #include "search/search.h"

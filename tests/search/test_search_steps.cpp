@@ -138,6 +138,8 @@ class TestSearchSteps : public QObject {
     }
     void cleanup() { window_.reset(); }
 
+    void translate_specials_data();
+    void translate_specials();
     void find_step_selects_the_match_data();
     void find_step_selects_the_match();
     void selection_matches_data();
@@ -156,6 +158,44 @@ class TestSearchSteps : public QObject {
     EditorBuffer* a_ = nullptr;
     EditorBuffer* b_ = nullptr;
 };
+
+void TestSearchSteps::translate_specials_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("worked example") << "x^py^Tz^"
+                                    << "x\ny\tz^";
+    QTest::newRow("doubled caret before t") << "^^t"
+                                            << "^\t";
+    QTest::newRow("other letter stays") << "^q"
+                                        << "^q";
+    QTest::newRow("upper P") << "^P"
+                             << "\n";
+    QTest::newRow("j either case") << "a^jb^Jc"
+                                   << "a\nb\nc";
+    QTest::newRow("lone caret") << "^"
+                                << "^";
+    QTest::newRow("caret at end after escape") << "^t^"
+                                               << "\t^";
+    QTest::newRow("doubled caret before p") << "^^p"
+                                            << "^\n";
+    QTest::newRow("three carets") << "^^^"
+                                  << "^^^";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("no caret") << "plain text"
+                              << "plain text";
+    QTest::newRow("escapes back to back") << "^p^p^t"
+                                          << "\n\n\t";
+    QTest::newRow("caret before blank") << "^ p"
+                                        << "^ p";
+}
+
+void TestSearchSteps::translate_specials() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(Translate_Specials(in), out);
+}
 
 void TestSearchSteps::find_step_selects_the_match_data() {
     QTest::addColumn<QString>("text");

@@ -9,8 +9,6 @@ class TestTemplate : public QObject {
   private slots:
     void split_data();
     void split();
-    void translate_data();
-    void translate();
 };
 
 void TestTemplate::split_data() {
@@ -63,44 +61,6 @@ void TestTemplate::split() {
     const SplitTemplate t = split_template(q);
     QCOMPARE(t.head, head);
     QCOMPARE(t.tail, tail);
-}
-
-void TestTemplate::translate_data() {
-    QTest::addColumn<QString>("in");
-    QTest::addColumn<QString>("out");
-
-    QTest::newRow("worked example") << "x^py^Tz^"
-                                    << "x\ny\tz^";
-    QTest::newRow("doubled caret before t") << "^^t"
-                                            << "^\t";
-    QTest::newRow("other letter stays") << "^q"
-                                        << "^q";
-    QTest::newRow("upper P") << "^P"
-                             << "\n";
-    QTest::newRow("j either case") << "a^jb^Jc"
-                                   << "a\nb\nc";
-    QTest::newRow("lone caret") << "^"
-                                << "^";
-    QTest::newRow("caret at end after escape") << "^t^"
-                                               << "\t^";
-    QTest::newRow("doubled caret before p") << "^^p"
-                                            << "^\n";
-    QTest::newRow("three carets") << "^^^"
-                                  << "^^^";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("no caret") << "plain text"
-                              << "plain text";
-    QTest::newRow("escapes back to back") << "^p^p^t"
-                                          << "\n\n\t";
-    QTest::newRow("caret before blank") << "^ p"
-                                        << "^ p";
-}
-
-void TestTemplate::translate() {
-    QFETCH(QString, in);
-    QFETCH(QString, out);
-    QCOMPARE(Translate_Specials(in), out);
 }
 
 QTEST_APPLESS_MAIN(TestTemplate)

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "convert/progress_window.h"
+#include "platform/progress_window.h"
 
 using namespace kalvane;
 

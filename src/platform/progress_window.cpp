@@ -1,4 +1,4 @@
-#include "convert/progress_window.h"
+#include "platform/progress_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
