@@ -23,6 +23,7 @@
 #include "app/main_window.h"
 #include "bench_frame.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "process_memory.h"
@@ -210,7 +211,7 @@ int run_case(bool one_line, qsizetype size) {
     std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "resident after open",
                 rss_mb("VmRSS:"), rss_mb("VmRSS:") * 1e6 / double(size));
     if (qEnvironmentVariableIsSet("BENCH_OPEN_ONLY")) {
-        c->datachanged = false;
+        c->document().set_datachanged(false);
         return 0;
     }
 
@@ -268,7 +269,7 @@ int run_case(bool one_line, qsizetype size) {
     print_row(saved ? "save" : "save (FAILED)", kalvane::elapsed_ms(t));
     std::printf("%-28s %10.1f MB (%.2f bytes per page byte)\n", "peak resident", rss_mb(),
                 rss_mb() * 1e6 / double(size));
-    c->datachanged = false;
+    c->document().set_datachanged(false);
     return saved && found >= 0 ? 0 : 1;
 }
 

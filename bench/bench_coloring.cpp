@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "bench_frame.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "highlight/html_scan.h"
 #include "highlight/source_coloring.h"
@@ -170,7 +171,7 @@ Figures run(kalvane::Main& m, const QString& path, bool coloring) {
 
     view->removeEventFilter(&count);
     out.paints = count.paints;
-    m.current_form()->datachanged = false;
+    m.current_form()->document().set_datachanged(false);
     m.do_close();
     return out;
 }
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
             times.push_back(kalvane::elapsed_ms(one));
         }
         long_typing[coloring ? 1 : 0] = median(times);
-        m.current_form()->datachanged = false;
+        m.current_form()->document().set_datachanged(false);
         m.do_close();
     }
     std::printf("%-44s %10.2f %10.2f\n", "type a character in a 1 MB line (ms)", long_typing[0],

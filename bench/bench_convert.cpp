@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -166,7 +167,7 @@ double import_ms(const QString& path, int* length) {
     frame.action(QStringLiteral("ImportText"))->trigger();
     const double ms = elapsed_ms(t);
     *length = frame.current_form()->editor().length();
-    frame.current_form()->datachanged = false;
+    frame.current_form()->document().set_datachanged(false);
     return ms;
 }
 

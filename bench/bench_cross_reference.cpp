@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/file_system.h"
 #include "platform/qt_desktop.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     m.open_document(folder + QStringLiteral("/page0000.htm"));
     const double command = best_ms(runs, [&] {
         m.site_tools().cross_reference(false);
-        m.current_form()->datachanged = false;
+        m.current_form()->document().set_datachanged(false);
         m.do_close();
     });
 

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "bench_frame.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "timing.h"
@@ -60,7 +61,7 @@ void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {
     const double tags_ms = ms(t);
     qsizetype held = 0;
     for (const kalvane::Child* c : m.documents()) {
-        held += c->undo_store.stored_chars();
+        held += c->document().undo_store.stored_chars();
     }
     t.restart();
     m.editing().do_undo();
@@ -95,7 +96,7 @@ void run(kalvane::Main& m, const QTemporaryDir& dir, qsizetype size) {
         "%6.1f MB page: caret to the end %8.1f ms, back to the top %6.1f ms | typing a "
         "character near the top %6.2f ms\n",
         size / 1e6, to_end_ms, to_top_ms, typing_ms);
-    m.current_form()->datachanged = false;
+    m.current_form()->document().set_datachanged(false);
     m.do_close();
 }
 

@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "bench_frame.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "process_memory.h"
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf(
         "recovery writes add at most %.2f ms to a keystroke on a %.0f MB page (limit 16 ms)\n",
         added, size / 1e6);
-    m.current_form()->datachanged = false;
+    m.current_form()->document().set_datachanged(false);
     m.do_close();
     return added <= 16.0 && written > 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "convert/converter.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
@@ -35,17 +36,14 @@ void Main::install_conversions() {
 }
 
 void Main::document_changed(Child& c) {
-    c.datachanged = true;
-    if (&c == current_form_) {
-        do_status(false);
-    }
+    c.document().set_datachanged(true);
 }
 
 void Main::undo_push_snapshot(const QString& text, int sel_start, int sel_length) {
     if (files_open_ <= 0 || !prefs.undo_ok || !current_form_) {
         return;
     }
-    current_form_->undo_store.push(UndoEntry{text, sel_start, sel_length});
+    current_form_->document().undo_store.push(UndoEntry{text, sel_start, sel_length});
     update_undo_controls();
 }
 

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/preferences.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/recovery.h"
 #include "platform/file_system.h"
 #include "platform/progress_window.h"
@@ -28,13 +29,9 @@ void Main::palettes_away_for_outside_program() {
 }
 
 void Main::file_renamed(const QString& from, const QString& to, Child* document) {
-    const QString old_name = document ? document->filename : from;
+    const QString old_name = document ? document->document().filename() : from;
     if (document) {
-        document->filename = to;
-        document->setWindowTitle(document->filename + (document->datachanged
-                                                           ? QStringLiteral(" (Changed)")
-                                                           : QString()));
-        document->oldchanged = document->datachanged;
+        document->document().set_filename(to);
     }
     bool changed = false;
     for (QString& entry : prefs.recent_files) {
@@ -98,15 +95,15 @@ void Main::do_find(bool replace) {
 }
 
 void Main::set_suppress_changes(bool on) {
-    if (current_form_) {
-        current_form_->suppress_changes = on;
+    search_quiet_.reset();
+    if (on && current_form_) {
+        search_quiet_ = std::make_unique<SuppressChanges>(current_form_->document());
     }
 }
 
 void Main::mark_changed() {
     if (current_form_) {
-        current_form_->datachanged = true;
-        do_status(false);
+        current_form_->document().set_datachanged(true);
     }
 }
 

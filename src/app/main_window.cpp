@@ -24,6 +24,7 @@
 #include "convert/converter.h"
 #include "documents/child.h"
 #include "documents/disk_changes.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "documents/files.h"
 #include "documents/paths.h"
@@ -499,11 +500,9 @@ void Main::do_status(bool always) {
     if (files_open_ <= 0 || !current_form_) {
         return;
     }
-    Child* f = current_form_;
-    if (always || f->oldchanged != f->datachanged) {
-        f->setWindowTitle(f->filename +
-                          (f->datachanged ? QStringLiteral(" (Changed)") : QString()));
-        f->oldchanged = f->datachanged;
+    // The title follows the document's caption as it changes; always writes it afresh.
+    if (always) {
+        current_form_->show_caption();
     }
 }
 

@@ -45,6 +45,7 @@ class Progress;
 class SettingsStore;
 class SiteTools;
 class StatusPanels;
+class SuppressChanges;
 class Search;
 
 struct Services {
@@ -266,6 +267,8 @@ class Main : public QMainWindow,
     std::unique_ptr<PageCheckFrame> page_check_frame_;
     std::unique_ptr<PageCheck> page_check_;
     std::unique_ptr<Search> search_;
+    // Held while Replace All runs.
+    std::unique_ptr<SuppressChanges> search_quiet_;
 };
 
 }  // namespace kalvane

@@ -13,6 +13,7 @@
 #include "builders/markup.h"
 #include "builders/table_dialog.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -205,7 +206,7 @@ QString Builders::locate_file(const QString& t, const QString& f, const QString&
     QString result = *chosen;
     located_path = path_of(result);
     Child* c = host_.active_document();
-    if (host_.files_open() > 0 && check_file && c && copies_now(c->autocopy))
+    if (host_.files_open() > 0 && check_file && c && copies_now(c->document().autocopy()))
         result = autocopy_file(result);
     return result;
 }
@@ -223,7 +224,7 @@ QString Builders::link_target(const QString& url) {
         if (check_autocopy() == kCancel)
             return QString();
         Child* c = host_.active_document();
-        if (host_.files_open() > 0 && c && copies_now(c->autocopy))
+        if (host_.files_open() > 0 && c && copies_now(c->document().autocopy()))
             target = autocopy_file(target);
     }
     return target;
@@ -269,9 +270,9 @@ int Builders::check_autocopy() {
     if (host_.files_open() <= 0 || !c)
         return 0;
     int result = 1;
-    if (c->pathname.isEmpty()) {
+    if (c->document().pathname().isEmpty()) {
         HelpTopic topic(host_.frame(), autocopy_dialog::kHelpTopic);
-        if (!c->notified_about_autocopy) {
+        if (!c->document().notified_about_autocopy()) {
             Message m;
             m.text = QStringLiteral(
                          "It is good practice to save your file before attaching other files to "
@@ -289,23 +290,23 @@ int Builders::check_autocopy() {
                 result = kNo;
             else
                 result = kCancel;
-            c->notified_about_autocopy = true;
+            c->document().set_notified_about_autocopy(true);
         } else {
             result = 0;
         }
     }
-    const int mode = c->autocopy;
+    const int mode = c->document().autocopy();
     if (result == 1 && (mode == 0 || mode == 2 || mode == 3)) {
         host_.hide_palettes();
         {
-            autocopy_dialog question(c->pathname, &dialog_resp, host_.frame());
+            autocopy_dialog question(c->document().pathname(), &dialog_resp, host_.frame());
             question.on_help = [this](int topic) { host_.help_launch(topic); };
             question.exec();
         }
         if (dialog_resp == -1)
             result = kCancel;
         else
-            c->autocopy = dialog_resp;
+            c->document().set_autocopy(dialog_resp);
         host_.float_palettes();
     }
     return result;
@@ -315,10 +316,10 @@ QString Builders::autocopy_file(const QString& path) {
     const QString name = name_of(path).toLower();
     Child* c = host_.active_document();
     // A document without a folder has nowhere to take a copy; it refers to the file itself.
-    if (!c || c->pathname.isEmpty())
+    if (!c || c->document().pathname().isEmpty())
         return path;
     FileSystem& fs = host_.file_system();
-    const QString target = c->pathname + u'/' + name;
+    const QString target = c->document().pathname() + u'/' + name;
     // A link of that name, dangling or not, is replaced by the copy, never written through.
     const QString link = fs.stamp(target).link;
     bool copy = true;

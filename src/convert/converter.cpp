@@ -9,6 +9,7 @@
 #include "convert/convert_host.h"
 #include "convert/post_office.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "editor/plain_text_mirror.h"
 #include "platform/file_system.h"
@@ -25,14 +26,13 @@ namespace {
 // conversion ends.
 class Session {
   public:
-    Session(ConvertHost& host, Child& c) : progress_(host.progress_window()), doc_(&c) {
-        c.suppress_changes = true;
+    Session(ConvertHost& host, Child& c)
+        : progress_(host.progress_window()), doc_(&c), quiet_(c.document()) {
         c.editor().setVisible(false);
     }
     ~Session() {
         if (doc_) {
             doc_->editor().setVisible(true);
-            doc_->suppress_changes = false;
         }
         progress_.unload();
     }
@@ -44,6 +44,7 @@ class Session {
   private:
     Progress& progress_;
     QPointer<Child> doc_;
+    SuppressChanges quiet_;
 };
 
 // Lets window events through about every 30 ms and shows the position reached; stops on
@@ -129,16 +130,18 @@ void Converter::insert_and_select(Child& c, const std::function<void(QTextCursor
     // number is not worth laying out all that was inserted.
     EditorBuffer& ed = c.editor();
     const bool was_visible = ed.isVisible();
-    c.suppress_changes = true;
-    ed.setVisible(false);
     const int s = ed.SelStart();
-    ed.apply_edit(insert);
-    // From the insertion point to the caret after what went in.
-    const int e = ed.SelStart();
-    ed.setSelStart(s);
-    ed.setSelLength(e - s);
-    ed.setVisible(was_visible);
-    c.suppress_changes = false;
+    int e = s;
+    {
+        const SuppressChanges quiet(c.document());
+        ed.setVisible(false);
+        ed.apply_edit(insert);
+        // From the insertion point to the caret after what went in.
+        e = ed.SelStart();
+        ed.setSelStart(s);
+        ed.setSelLength(e - s);
+        ed.setVisible(was_visible);
+    }
     if (e != s) {
         host_.document_changed(c);
     }

@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "documents/document.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
 #include "highlight/source_coloring.h"
 #include "platform/desktop.h"
-#include "platform/file_system.h"
 
 namespace kalvane {
 
@@ -32,7 +32,8 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
 
     Label1 = new QLabel(QStringLiteral("Processing ..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    RTB1 = new EditorBuffer(this, dpi);
+    document_ = new Document(this, dpi, main_.documentnum);
+    RTB1 = &document_->editor();
     Label1->setGeometry(RTB1->twips_to_px(360), RTB1->twips_to_px(360), RTB1->twips_to_px(2052),
                         RTB1->twips_to_px(252));
     Label1->lower();
@@ -44,7 +45,7 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     line_timer_->setSingleShot(true);
     line_timer_->setInterval(0);
     connect(line_timer_, &QTimer::timeout, this, [this] { update_line(kLineSliceMs); });
-    connect(RTB1, &EditorBuffer::Change, this, &Child::on_change);
+    connect(document_, &Document::caption_changed, this, &Child::show_caption);
     connect(RTB1, &EditorBuffer::SelChange, this, &Child::on_sel_change);
     connect(RTB1, &EditorBuffer::GotFocus, this, &Child::on_got_focus);
     connect(RTB1, &EditorBuffer::MouseUp, this, &Child::on_mouse_up);
@@ -57,34 +58,36 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
         });
     }
 
-    main_.recovery().attach(this);
+    main_.recovery().attach(document_);
     coloring_ = new SourceColoring(*RTB1, main_.prefs.syntaxcolor);
 
     // Window load.
     main_.child_loaded(this);
-    noname = true;
-    suppress_changes = false;
-    filename = QStringLiteral("document") + QString::number(main_.documentnum);
-    pathname.clear();
-    setWindowTitle(filename);
+    show_caption();
     RTB1->setFont(main_.prefs.def_font);
-    notified_about_autocopy = false;
-    autocopy = 0;
-    datachanged = false;
 }
 
 Child::~Child() = default;
+
+EditorBuffer& Child::editor() {
+    return *RTB1;
+}
+
+void Child::show_caption() {
+    setWindowTitle(document_->caption());
+}
 
 QMdiSubWindow* Child::subwindow() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
 bool Child::query_close() {
-    if (!datachanged) {
+    if (!document_->datachanged()) {
         return true;
     }
     Message m;
-    m.text = QStringLiteral("Data in ") + filename + QStringLiteral(" has changed. Save it?");
+    m.text = QStringLiteral("Data in ") + document_->filename() +
+             QStringLiteral(" has changed. Save it?");
     m.title = windowTitle();
     m.icon = Icon::Question;
     m.buttons = Buttons::YesNoCancel;
@@ -106,9 +109,11 @@ void Child::closeEvent(QCloseEvent* e) {
         return;
     }
     unloaded_ = true;
-    suppress_changes = true;
-    RTB1->setText(QString());
-    main_.recovery().document_closed(this);
+    {
+        const SuppressChanges quiet(*document_);
+        RTB1->setText(QString());
+    }
+    main_.recovery().document_closed(document_);
     main_.child_unloaded(this);
     e->accept();
 }
@@ -156,29 +161,6 @@ void Child::activated() {
     on_sel_change();
 }
 
-void Child::keep_original(const QByteArray& bytes, const QString& text) {
-    original_bytes_ = bytes;
-    original_text_ = text;
-}
-
-bool Child::save_to(const QString& path, bool references, bool over_link) {
-    const QString text = RTB1->Text();
-    const bool unchanged = !original_bytes_.isNull() && text == original_text_;
-    TextFormat format = file_format;
-    const QByteArray bytes =
-        unchanged ? original_bytes_ : encode_text_file(text, &format, references);
-    FileSystem& fs = main_.file_system();
-    if (!(over_link ? fs.write_over_link(path, bytes) : fs.write_file(path, bytes))) {
-        return false;
-    }
-    file_format = format;
-    if (!unchanged) {
-        original_bytes_ = QByteArray();
-        original_text_ = QString();
-    }
-    return true;
-}
-
 bool Child::eventFilter(QObject* watched, QEvent* e) {
     // The frame's own Undo, Repeat, Cut, Copy and Select All keep their keys while typing:
     // the editor must not take them for its built-in versions.
@@ -199,23 +181,15 @@ bool Child::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-void Child::on_change() {
-    if (suppress_changes) {
-        return;
-    }
-    datachanged = true;
-    main_.do_status(false);
-}
-
 void Child::on_sel_change() {
-    if (suppress_changes) {
+    if (document_->suppress_changes()) {
         return;
     }
     update_line(kLineOnInputMs);
 }
 
 void Child::update_line(int budget_ms) {
-    if (suppress_changes || unloaded_) {
+    if (document_->suppress_changes() || unloaded_) {
         return;
     }
     const std::optional<int> line = RTB1->line_from_char_within(RTB1->SelStart(), budget_ms);

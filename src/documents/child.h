@@ -1,12 +1,8 @@
 #pragma once
-// A document window: one file edited in its editor RTB1.
+// A document window: shows one Document, its editor RTB1 filling the window, with its caption
+// as the title.
 
-#include <QString>
 #include <QWidget>
-
-#include "documents/undo_history.h"
-#include "platform/file_system.h"
-#include "platform/text_codec.h"
 
 class QLabel;
 class QMdiSubWindow;
@@ -14,6 +10,7 @@ class QTimer;
 
 namespace kalvane {
 
+class Document;
 class EditorBuffer;
 class Main;
 class SourceColoring;
@@ -24,33 +21,17 @@ class Child : public QWidget {
     Child(Main& main, QWidget* parent = nullptr);
     ~Child() override;
 
-    EditorBuffer& editor() { return *RTB1; }
+    // The document this window shows.
+    Document& document() { return *document_; }
+    const Document& document() const { return *document_; }
+    EditorBuffer& editor();
     QMdiSubWindow* subwindow() const;
 
-    // Public state other windows read and write by name.
-    QString filename;
-    QString pathname;
-    bool datachanged = false;
-    bool oldchanged = false;
-    bool noname = true;
-    bool notified_about_autocopy = false;
-    int autocopy = 0;
+    // The caret's line as last counted, for the status bar's label.
     int linenum = 0;
-    bool suppress_changes = false;
 
-    // Encoding and line-end style of the document's file, kept for saving.
-    TextFormat file_format;
-    // A file that its format would not write back exactly (mixed line breaks, some declared
-    // charsets) is kept as read, so that saving it unchanged writes it back byte for byte; any
-    // edit writes it in file_format, every break in its style.
-    void keep_original(const QByteArray& bytes, const QString& text);
-    // The file as loaded or last saved, as last seen on frame activation, and as last asked
-    // about; tell changes by other programs apart.
-    FileSystem::FileStamp loaded_stamp;
-    FileSystem::FileStamp seen_stamp;
-    FileSystem::FileStamp asked_stamp;
-    UndoHistory undo_store;
-    UndoHistory redo_store;
+    // Sets the title to the document's caption.
+    void show_caption();
 
     // The close request: asks to save a changed document; false refuses the close.
     bool query_close();
@@ -67,10 +48,6 @@ class Child : public QWidget {
 
     // The colouring of the source in the editor.
     SourceColoring& coloring() { return *coloring_; }
-    // Writes the editor's text to path in the file's encoding and line-end style; characters the
-    // encoding cannot hold become numeric character references with references, else the
-    // file becomes UTF-8. With over_link a symbolic link called path is replaced by the file.
-    bool save_to(const QString& path, bool references = false, bool over_link = false);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -78,7 +55,6 @@ class Child : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    void on_change();
     void on_sel_change();
     void on_got_focus();
     void on_mouse_up(int button, int shift, int x, int y);
@@ -87,10 +63,9 @@ class Child : public QWidget {
     void update_line(int budget_ms);
 
     Main& main_;
+    Document* document_;
     EditorBuffer* RTB1;
     QLabel* Label1;
-    QByteArray original_bytes_;
-    QString original_text_;
     bool close_confirmed_ = false;
     bool unloaded_ = false;
     SourceColoring* coloring_ = nullptr;

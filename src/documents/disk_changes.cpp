@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "documents/file_loading.h"
 #include "documents/recovery.h"
@@ -24,72 +25,58 @@ void DiskChanges::check_all() {
         docs.emplace_back(c);
     }
     for (const QPointer<Child>& c : docs) {
-        if (!c || c->noname) {
+        if (!c || c->document().noname()) {
             continue;
         }
-        const FileSystem::FileStamp now = fs.stamp(c->filename);
-        if (now == c->seen_stamp) {
+        Document& doc = c->document();
+        const FileSystem::FileStamp now = fs.stamp(doc.filename());
+        if (now == doc.seen_stamp) {
             continue;
         }
         // A link that took the file's place is never read through: the page's file is gone
         // as much as a deleted one.
-        if (!now.exists || now.new_link_since(c->loaded_stamp)) {
+        if (!now.exists || now.new_link_since(doc.loaded_stamp)) {
             // Only the document holds the text now.
-            c->seen_stamp = now;
-            c->datachanged = true;
-            Child* was = main_.current_form();
-            main_.set_current_form(c);
-            main_.do_status(false);
-            main_.set_current_form(was);
+            doc.seen_stamp = now;
+            doc.set_datachanged(true);
             continue;
         }
-        if (!c->datachanged) {
+        if (!doc.datachanged()) {
             if (reload(*c)) {
                 continue;
             }
-        } else if (c->asked_stamp != now) {
-            c->asked_stamp = now;
+        } else if (doc.asked_stamp != now) {
+            doc.asked_stamp = now;
             const int answer = main_.desktop().message(
-                Message{c->filename + QStringLiteral(" was changed by another program. Reload it "
-                                                     "and lose your changes?"),
+                Message{doc.filename() + QStringLiteral(" was changed by another program. Reload "
+                                                        "it and lose your changes?"),
                         QStringLiteral("Kalvane"), Icon::Question, Buttons::YesNo});
             if (c && answer == kYes && reload(*c)) {
                 continue;
             }
         }
         if (c) {
-            c->seen_stamp = now;
+            c->document().seen_stamp = now;
         }
     }
     checking_ = false;
 }
 
 bool DiskChanges::reload(Child& c) {
-    LoadedFile loaded = load_document_file(main_.file_system(), c.filename);
+    LoadedFile loaded = load_document_file(main_.file_system(), c.document().filename());
     if (!loaded.ok) {
         return false;
     }
-    Child* was = main_.current_form();
-    main_.set_current_form(&c);
-    main_.editing().undo_push();
-    EditorBuffer& e = c.editor();
+    Document& doc = c.document();
+    main_.editing().undo_push(doc);
+    EditorBuffer& e = doc.editor();
     const int caret = e.SelStart();
-    c.suppress_changes = true;
-    e.setText(loaded.decoded.text);
-    e.setSelStart(caret);
-    c.suppress_changes = false;
-    c.file_format = loaded.decoded.format;
-    if (loaded.decoded.keep_original) {
-        c.keep_original(loaded.original, loaded.decoded.text);
-    } else {
-        c.keep_original(QByteArray(), QString());
+    {
+        const SuppressChanges quiet(doc);
+        doc.fill(loaded);
+        e.setSelStart(caret);
     }
-    c.loaded_stamp = loaded.stamp;
-    c.seen_stamp = loaded.stamp;
-    c.datachanged = false;
-    main_.recovery().document_clean(&c);
-    main_.do_status(false);
-    main_.set_current_form(was);
+    main_.recovery().document_clean(&doc);
     return true;
 }
 

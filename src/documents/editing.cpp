@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 
@@ -9,19 +10,24 @@ namespace kalvane {
 
 namespace {
 
-UndoEntry snapshot(Child& c) {
-    EditorBuffer& e = c.editor();
+UndoEntry snapshot(Document& d) {
+    EditorBuffer& e = d.editor();
     return UndoEntry{e.Text(), e.SelStart(), e.SelLength()};
 }
 
 }  // namespace
 
 void Editing::undo_push() {
-    Child* c = main_.current_form();
-    if (main_.files_open() <= 0 || !main_.prefs.undo_ok || !c) {
+    if (Child* c = main_.current_form()) {
+        undo_push(c->document());
+    }
+}
+
+void Editing::undo_push(Document& doc) {
+    if (main_.files_open() <= 0 || !main_.prefs.undo_ok) {
         return;
     }
-    c->undo_store.push(snapshot(*c));
+    doc.undo_store.push(snapshot(doc));
     main_.update_undo_controls();
 }
 
@@ -30,7 +36,7 @@ void Editing::redo_push() {
     if (main_.files_open() <= 0 || !main_.prefs.undo_ok || !c) {
         return;
     }
-    c->redo_store.push(snapshot(*c));
+    c->document().redo_store.push(snapshot(c->document()));
     main_.update_undo_controls();
 }
 
@@ -42,7 +48,7 @@ void Editing::replay(bool from_undo) {
         } else {
             undo_push();
         }
-        UndoHistory& h = from_undo ? c->undo_store : c->redo_store;
+        UndoHistory& h = from_undo ? c->document().undo_store : c->document().redo_store;
         if (h.count() > 0 && main_.prefs.undo_ok) {
             const UndoEntry e = h.pop();
             EditorBuffer& ed = c->editor();
@@ -65,14 +71,14 @@ void Editing::do_redo() {
 
 void Editing::clear_undo() {
     for (Child* c : main_.documents()) {
-        c->undo_store.clear();
-        c->redo_store.clear();
+        c->document().undo_store.clear();
+        c->document().redo_store.clear();
     }
 }
 
 bool Editing::any_undo_steps() const {
     for (Child* c : main_.documents()) {
-        if (c->undo_store.count() > 0) {
+        if (c->document().undo_store.count() > 0) {
             return true;
         }
     }
@@ -101,12 +107,12 @@ void Editing::set_undo() {
 
 int Editing::undo_count() const {
     Child* c = main_.current_form();
-    return c ? c->undo_store.count() : 0;
+    return c ? c->document().undo_store.count() : 0;
 }
 
 int Editing::redo_count() const {
     Child* c = main_.current_form();
-    return c ? c->redo_store.count() : 0;
+    return c ? c->document().redo_store.count() : 0;
 }
 
 void Editing::do_copy() {

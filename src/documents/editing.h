@@ -6,12 +6,15 @@ namespace kalvane {
 
 class Main;
 class Child;
+class Document;
 
 class Editing {
   public:
     explicit Editing(Main& main) : main_(main) {}
 
+    // Snapshots of current_form's text, or of doc's, as the step an undo goes back to.
     void undo_push();
+    void undo_push(Document& doc);
     void redo_push();
     void do_undo();
     void do_redo();

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/file_loading.h"
 #include "documents/file_preloading.h"
 #include "documents/paths.h"
@@ -32,7 +33,7 @@ bool Files::already_open(const QString& filename) {
     FileSystem& fs = main_.file_system();
     const QString wanted = fs.canonical(filename);
     for (Child* c : main_.documents()) {
-        if (!c->noname && fs.canonical(c->filename) == wanted) {
+        if (!c->document().noname() && fs.canonical(c->document().filename()) == wanted) {
             return true;
         }
     }
@@ -65,33 +66,25 @@ void Files::open_document(QString filename) {
     }
     main_.new_document(false);
     Child* c = main_.current_form();
-    c->filename = filename;
-    c->pathname = path_of(filename);
-    c->noname = false;
+    Document& doc = c->document();
+    doc.set_file(filename);
 
     std::optional<LoadedFile> preloaded = preload_ ? preload_->take(filename) : std::nullopt;
     LoadedFile loaded =
         preloaded ? std::move(*preloaded) : load_document_file(main_.file_system(), filename);
     preloaded.reset();
     if (!loaded.ok) {
-        c->datachanged = false;
+        doc.set_datachanged(false);
         c->subwindow()->close();
         d.message(Message{unable_to_open(filename, loaded.reason), QStringLiteral("File Error"),
                           Icon::Information, Buttons::Ok});
         return;
     }
-    c->file_format = loaded.decoded.format;
-    if (loaded.decoded.keep_original) {
-        c->keep_original(loaded.original, loaded.decoded.text);
-    }
-    c->loaded_stamp = loaded.stamp;
-    c->seen_stamp = loaded.stamp;
     // Filled at the width it is shown at, a large page is laid out once, and then only where
     // it is drawn.
     c->take_size_before_shown();
-    c->editor().setText(loaded.decoded.text);
-    c->datachanged = false;
-    main_.recovery().document_clean(c);
+    doc.fill(loaded);
+    main_.recovery().document_clean(&doc);
     main_.update_labels(true);
     main_.process_recent(filename);
     main_.do_status(true);
@@ -102,21 +95,21 @@ void Files::open_document(QString filename) {
     }
 }
 
-bool Files::write_or_report(Child& c, const QString& path) {
+bool Files::write_or_report(Document& doc, const QString& path) {
     FileSystem& fs = main_.file_system();
     Desktop& d = main_.desktop();
-    const bool own_file = !c.noname && fs.canonical(path) == fs.canonical(c.filename);
+    const bool own_file = !doc.noname() && fs.canonical(path) == fs.canonical(doc.filename());
     const FileSystem::FileStamp now = own_file ? fs.stamp(path) : FileSystem::FileStamp();
     // A link that took the file's place leads to some other file: never write through it.
-    const bool over_link = own_file && now.new_link_since(c.loaded_stamp);
+    const bool over_link = own_file && now.new_link_since(doc.loaded_stamp);
     if (over_link) {
         if (d.message(Message{now_a_link(path, now.link), QStringLiteral("Kalvane"),
                               Icon::Exclamation, Buttons::SaveCancel}) != kOk) {
             return false;
         }
-    } else if (own_file && now != c.loaded_stamp) {
+    } else if (own_file && now != doc.loaded_stamp) {
         const int answer = d.message(
-            Message{QStringLiteral("The file ") + c.filename +
+            Message{QStringLiteral("The file ") + doc.filename() +
                         QStringLiteral(
                             " was changed by another program since it was opened. Overwrite it?"),
                     QStringLiteral("Kalvane"), Icon::Exclamation, Buttons::YesNo});
@@ -125,11 +118,11 @@ bool Files::write_or_report(Child& c, const QString& path) {
         }
     }
     bool references = false;
-    const QString text = c.editor().Text();
-    if (!can_encode(text, c.file_format)) {
+    const QString text = doc.editor().Text();
+    if (!can_encode(text, doc.file_format())) {
         const bool html = file_type_of(path) == 1;
         const int answer = d.message(Message{
-            c.filename + QStringLiteral(" was read as ") + charset_name(c.file_format) +
+            doc.filename() + QStringLiteral(" was read as ") + charset_name(doc.file_format()) +
                 QStringLiteral(", which cannot hold some characters you added. Save it as UTF-8?"),
             QStringLiteral("Kalvane"), Icon::Question,
             html ? Buttons::YesNoCancel : Buttons::OkCancel});
@@ -138,19 +131,19 @@ bool Files::write_or_report(Child& c, const QString& path) {
         }
         references = answer == kNo;
         if (!references) {
-            switch_to_utf8(c);
+            switch_to_utf8(doc);
         }
     }
-    if (c.save_to(path, references, over_link)) {
-        c.loaded_stamp = fs.stamp(path);
-        c.seen_stamp = c.loaded_stamp;
-        main_.recovery().document_clean(&c);
+    if (doc.save_to(fs, path, references, over_link)) {
+        doc.loaded_stamp = fs.stamp(path);
+        doc.seen_stamp = doc.loaded_stamp;
+        main_.recovery().document_clean(&doc);
         return true;
     }
     if (own_file && !over_link) {
         // A write in place that failed put the file back as it was: still the version known.
-        c.loaded_stamp = fs.stamp(path);
-        c.seen_stamp = c.loaded_stamp;
+        doc.loaded_stamp = fs.stamp(path);
+        doc.seen_stamp = doc.loaded_stamp;
     }
     QString text_of = QStringLiteral("Unable to save ") + path;
     if (!fs.last_write_note().isEmpty()) {
@@ -160,12 +153,12 @@ bool Files::write_or_report(Child& c, const QString& path) {
     return false;
 }
 
-void Files::switch_to_utf8(Child& c) {
-    c.file_format.encoding = Encoding::Utf8;
-    c.file_format.bom = false;
-    c.file_format.charset.clear();
+void Files::switch_to_utf8(Document& doc) {
+    doc.file_format().encoding = Encoding::Utf8;
+    doc.file_format().bom = false;
+    doc.file_format().charset.clear();
     // The page's own declaration follows, so that browsers read it as it is now written.
-    EditorBuffer& e = c.editor();
+    EditorBuffer& e = doc.editor();
     qsizetype at = -1;
     const QString declared = declared_charset(e.Text(), &at);
     if (at < 0) {
@@ -186,16 +179,16 @@ bool Files::do_save() {
     if (!c) {
         return false;
     }
-    if (c->noname) {
+    if (c->document().noname()) {
         return do_saveas(false);
     }
-    const bool ok = write_or_report(*c, c->filename);
+    const bool ok = write_or_report(c->document(), c->document().filename());
     if (ok) {
-        c->datachanged = false;
+        c->document().set_datachanged(false);
     }
     main_.do_status(false);
     main_.test_refocus();
-    main_.process_recent(c->filename);
+    main_.process_recent(c->document().filename());
     return ok;
 }
 
@@ -209,8 +202,8 @@ bool Files::do_saveas(bool ok_to_overwrite) {
     r.title = QStringLiteral("Save File");
     r.filter = document_filter();
     r.filter_index = main_.prefs.filteridx;
-    r.start_folder = start_folder(main_.file_system(), c->pathname);
-    r.preset_name = c->filename;
+    r.start_folder = start_folder(main_.file_system(), c->document().pathname());
+    r.preset_name = c->document().filename();
     r.hide_read_only = true;
     bool saved = false;
     const auto chosen = d.save_file(r);
@@ -223,18 +216,16 @@ bool Files::do_saveas(bool ok_to_overwrite) {
                 QStringLiteral("Save File"), Icon::Question, Buttons::YesNoCancel});
             go = answer == kYes;
         }
-        if (go && write_or_report(*c, name)) {
-            c->filename = name;
+        if (go && write_or_report(c->document(), name)) {
+            c->document().set_file(name);
             main_.prefs.initdir = path_of(name);
-            c->pathname = main_.prefs.initdir;
             main_.prefs.filteridx = file_type_of(name);
-            main_.process_recent(c->filename);
+            main_.process_recent(c->document().filename());
             saved = true;
         }
     }
     if (saved) {
-        c->datachanged = false;
-        c->noname = false;
+        c->document().set_datachanged(false);
     }
     main_.do_status(true);
     main_.test_refocus();
@@ -245,7 +236,7 @@ void Files::save_all() {
     Child* remembered = main_.current_form();
     const std::vector<Child*> docs = main_.documents();
     for (Child* c : docs) {
-        if (c->datachanged) {
+        if (c->document().datachanged()) {
             main_.set_current_form(c);
             do_save();
         }

@@ -8,6 +8,7 @@ namespace kalvane {
 
 class Main;
 class Child;
+class Document;
 class FilePreload;
 class FileSystem;
 
@@ -31,8 +32,8 @@ class Files {
     bool already_open(const QString& filename);
     // The folder, made absolute, and the name pattern of a command-line name.
     static std::pair<QString, QString> folder_and_pattern(FileSystem& fs, const QString& name);
-    bool write_or_report(Child& c, const QString& path);
-    void switch_to_utf8(Child& c);
+    bool write_or_report(Document& doc, const QString& path);
+    void switch_to_utf8(Document& doc);
 
     Main& main_;
     FilePreload* preload_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -123,9 +124,9 @@ void Recovery::wait_for_writes() {
     pool_.waitForDone();
 }
 
-void Recovery::attach(Child* c) {
+void Recovery::attach(Document* c) {
     auto d = std::make_unique<Doc>();
-    d->child = c;
+    d->document = c;
     d->number = next_number_++;
     Doc* raw = d.get();
     docs_.push_back(std::move(d));
@@ -145,9 +146,9 @@ void Recovery::note_change(Doc* d) {
     }
 }
 
-Recovery::Doc* Recovery::find(Child* c) const {
+Recovery::Doc* Recovery::find(Document* c) const {
     for (const auto& d : docs_) {
-        if (d->child == c) {
+        if (d->document == c) {
             return d.get();
         }
     }
@@ -158,7 +159,7 @@ void Recovery::tick() {
     const qint64 now = clock_.elapsed();
     bool waiting = false;
     for (const auto& d : docs_) {
-        if (!d->pending || !d->child) {
+        if (!d->pending || !d->document) {
             continue;
         }
         waiting = true;
@@ -171,12 +172,12 @@ void Recovery::tick() {
     }
 }
 
-RecoveredDocument Recovery::describe(const Child& c) const {
+RecoveredDocument Recovery::describe(const Document& c) const {
     RecoveredDocument r;
-    r.filename = c.filename;
-    r.noname = c.noname;
-    r.format = c.file_format;
-    if (!c.noname) {
+    r.filename = c.filename();
+    r.noname = c.noname();
+    r.format = c.file_format();
+    if (!c.noname()) {
         r.stamp = c.loaded_stamp;
     }
     return r;
@@ -193,15 +194,15 @@ void Recovery::start_job(Doc* d) {
     job_->serial = next_serial_++;
     // An edit inside what was already copied makes the copy stale: start it over. One beyond
     // it is simply copied with the rest.
-    job_->watch =
-        connect(&d->child->editor(), &EditorBuffer::TextSpliced, this, [this](int from, int, int) {
-            if (job_ && from < job_->copied) {
-                job_->copied = 0;
-                job_->body.resize(0);
-            }
-        });
+    job_->watch = connect(&d->document->editor(), &EditorBuffer::TextSpliced, this,
+                          [this](int from, int, int) {
+                              if (job_ && from < job_->copied) {
+                                  job_->copied = 0;
+                                  job_->body.resize(0);
+                              }
+                          });
     // Room for the text and some typing, every page touched once on the worker.
-    const qsizetype bytes = qsizetype(d->child->editor().length()) * 2 + (1 << 16);
+    const qsizetype bytes = qsizetype(d->document->editor().length()) * 2 + (1 << 16);
     const int serial = job_->serial;
     pool_.start([this, serial, bytes] {
         QByteArray buffer(bytes, '\0');
@@ -234,13 +235,13 @@ void Recovery::step() {
     const auto measure = qScopeGuard(
         [&] { longest_step_ms_ = std::max(longest_step_ms_, took.nsecsElapsed() / 1e6); });
     Doc* d = job_->doc;
-    if (!d->child || frozen_) {
+    if (!d->document || frozen_) {
         end_job();
         return;
     }
     {
         // Held only within this call, so that no keystroke ever finds the text shared.
-        const QString text = d->child->editor().Text();
+        const QString text = d->document->editor().Text();
         if (job_->copied > text.size()) {
             job_->copied = 0;  // shorter than what was taken: take it afresh
             job_->body.resize(0);
@@ -254,7 +255,7 @@ void Recovery::step() {
         }
     }
     const QString path = folder_.path_of(d->number);
-    const QByteArray head = recovery_header(describe(*d->child), job_->body.size() / 2);
+    const QByteArray head = recovery_header(describe(*d->document), job_->body.size() / 2);
     QByteArray body = std::move(job_->body);
     pool_.start([path, head, body = std::move(body)] {
         RecoveryFolder::write_atomically(path, head, body);
@@ -287,13 +288,13 @@ void Recovery::remove_file(Doc* d) {
     pool_.start([path] { QFile::remove(path); });
 }
 
-void Recovery::document_clean(Child* c) {
+void Recovery::document_clean(Document* c) {
     if (Doc* d = find(c)) {
         remove_file(d);
     }
 }
 
-void Recovery::document_closed(Child* c) {
+void Recovery::document_closed(Document* c) {
     Doc* d = find(c);
     if (!d) {
         return;
@@ -311,8 +312,8 @@ void Recovery::write_all_now() {
     end_job();
     pool_.waitForDone();
     for (const auto& d : docs_) {
-        Child* c = d->child;
-        if (!c || (!c->datachanged && !d->pending)) {
+        Document* c = d->document;
+        if (!c || (!c->datachanged() && !d->pending)) {
             continue;
         }
         const QString path = folder_.path_of(d->number);
@@ -384,20 +385,19 @@ void Recovery::offer_recovered() {
     }
     for (const Item& item : items) {
         main_.new_document(true);
-        Child* c = main_.current_form();
-        Doc* d = find(c);
+        Document& doc = main_.current_form()->document();
+        Doc* d = find(&doc);
+        // The file the text belongs to is the one known when the copy was written: a save asks
+        // when the file changed since, or when its name has become a link.
+        FileSystem::FileStamp seen;
+        FileSystem::FileStamp loaded;
         if (!item.doc.noname) {
-            c->filename = item.doc.filename;
-            c->pathname = path_of(item.doc.filename);
-            c->noname = false;
-            // The file the text belongs to is the one known when the copy was written: a save
-            // asks when the file changed since, or when its name has become a link.
-            c->seen_stamp = fs.stamp(item.doc.filename);
-            c->loaded_stamp = item.doc.stamp.value_or(c->seen_stamp);
+            doc.set_file(item.doc.filename);
+            seen = fs.stamp(item.doc.filename);
+            loaded = item.doc.stamp.value_or(seen);
         }
-        c->file_format = item.doc.format;
-        c->editor().setText(item.doc.text);
-        c->datachanged = true;
+        doc.fill(item.doc.text, item.doc.format, QByteArray(), loaded, seen);
+        doc.set_datachanged(true);
         main_.do_status(true);
         // The old file stands in for this document's own until that is written.
         const QString own = d ? folder_.path_of(d->number) : QString();

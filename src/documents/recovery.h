@@ -27,7 +27,7 @@
 namespace kalvane {
 
 class Main;
-class Child;
+class Document;
 
 // The recovery file format: a header of "key=value" lines, an empty line, then the text as
 // UTF-16 in little-endian order (which keeps every character, lone surrogates included).
@@ -50,11 +50,11 @@ class Recovery : public QObject {
     explicit Recovery(Main& main);
     ~Recovery() override;
 
-    // A new document window: its changes are watched from now on.
-    void attach(Child* c);
+    // A new document: its changes are watched from now on.
+    void attach(Document* d);
     // Saved, or read again from its file: the recovery file goes.
-    void document_clean(Child* c);
-    void document_closed(Child* c);
+    void document_clean(Document* d);
+    void document_closed(Document* d);
 
     // Start-up: offers the documents of copies that are gone.
     void offer_recovered();
@@ -77,7 +77,7 @@ class Recovery : public QObject {
 
   private:
     struct Doc {
-        QPointer<Child> child;
+        QPointer<Document> document;
         int number = 0;
         bool pending = false;  // changed since its text was last taken
         qint64 first_change = 0;
@@ -100,8 +100,8 @@ class Recovery : public QObject {
     void buffer_ready(int serial, QByteArray buffer);
     void step();
     void end_job();
-    Doc* find(Child* c) const;
-    RecoveredDocument describe(const Child& c) const;
+    Doc* find(Document* d) const;
+    RecoveredDocument describe(const Document& d) const;
     void remove_file(Doc* d);
 
     Main& main_;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -20,7 +21,7 @@ void SiteTools::cross_reference(bool only_unreferenced) {
         return;
     }
     Child* doc = host_.active_document();
-    if (host_.files_open() <= 0 || doc == nullptr || doc->noname) {
+    if (host_.files_open() <= 0 || doc == nullptr || doc->document().noname()) {
         host_.desktop().message(Message{
             QStringLiteral("The current document is not saved and therefore has no directory "
                            "associated\r\nwith it.  Please open an existing document, or save "
@@ -28,7 +29,7 @@ void SiteTools::cross_reference(bool only_unreferenced) {
             QStringLiteral("Cross-Reference Generator"), Icon::Information, Buttons::Ok});
         return;
     }
-    const QString folder = doc->pathname;
+    const QString folder = doc->document().pathname();
 
     host_.new_document(true);
     // The report goes into this document, whichever becomes active while the pages are read.
@@ -39,12 +40,11 @@ void SiteTools::cross_reference(bool only_unreferenced) {
     FontChoice font = report->editor().Font();
     font.name = fixed_pitch_family(QStringLiteral("Courier New"));
     report->editor().setFont(font);
-    report->filename =
+    report->document().set_filename(
         QStringLiteral("~Table - ") +
         (only_unreferenced ? QStringLiteral("Unused Files") : QStringLiteral("All Files")) +
-        QStringLiteral(".txt");
-    report->file_format.line_end = LineEnd::CrLf;
-    report->setWindowTitle(report->filename);
+        QStringLiteral(".txt"));
+    report->document().file_format().line_end = LineEnd::CrLf;
 
     QString text;
     {
@@ -79,12 +79,6 @@ void SiteTools::cross_reference(bool only_unreferenced) {
         return;
     }
     report->editor().setSelText(text);
-    // The caption shows the change even when another document is current by now.
-    if (report->oldchanged != report->datachanged) {
-        report->setWindowTitle(report->filename +
-                               (report->datachanged ? QStringLiteral(" (Changed)") : QString()));
-        report->oldchanged = report->datachanged;
-    }
     host_.test_refocus();
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "tools/page_check_host.h"
 
@@ -141,7 +142,7 @@ void PageCheck::run() {
     auto job = std::make_shared<Job>();
     job->document = c;
     job->text = c->editor().Text();
-    job->encoding = c->file_format.encoding;
+    job->encoding = c->document().file_format().encoding;
     job_ = job;
     checked_ = c;
     show_text(QStringLiteral("Checking ..."));

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 
@@ -96,7 +97,7 @@ class CommandLineTest : public QObject {
         const CommandLine c = parse_command_line(QStringList{"kalvane", "--", f.path("--help")});
         Main& m = f.start(c.file_names({"kalvane"}));
         QCOMPARE(m.documents().size(), size_t(1));
-        QVERIFY(f.current()->filename.endsWith("--help"));
+        QVERIFY(f.current()->document().filename().endsWith("--help"));
         QCOMPARE(f.current()->editor().Text(), QStringLiteral("<p>x</p>"));
     }
 

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 
@@ -222,7 +223,7 @@ class FrameTest : public QObject {
         QCOMPARE(f.store.writes.size(), 139);
 
         f.store.writes.clear();
-        f.current()->datachanged = false;
+        f.current()->document().set_datachanged(false);
         const QString left = QString::number(m.prefs.mdileft);
         QVERIFY(f.shut_down());
         QCOMPARE(f.store.writes.size(), 139);

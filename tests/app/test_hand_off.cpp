@@ -5,6 +5,7 @@
 #include "app/hand_off.h"
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "platform/instance_channel.h"
 #include "platform/progress_window.h"
 #include "platform/single_instance.h"
@@ -17,8 +18,8 @@ namespace {
 QStringList open_names(Main& m) {
     QStringList names;
     for (Child* c : m.documents()) {
-        if (!c->noname) {
-            names << c->filename;
+        if (!c->document().noname()) {
+            names << c->document().filename();
         }
     }
     names.sort();

@@ -18,6 +18,7 @@
 #include "builders/autocopy_dialog.h"
 #include "builders/builders.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
@@ -84,10 +85,10 @@ struct BuilderFixture {
         ed().setText(text);
         ed().setSelStart(start);
         ed().setSelLength(length);
-        doc().datachanged = false;
+        doc().set_datachanged(false);
     }
     EditorBuffer& ed() { return f.current()->editor(); }
-    Child& doc() { return *f.current(); }
+    Document& doc() { return f.current()->document(); }
     Builders& b() { return m->builders(); }
     void comm(const char* q) { m->process_comm(QString::fromLatin1(q)); }
     // Saves document1 into the fixture's folder under name.

@@ -216,7 +216,7 @@ void TestPageAndColours::ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!NewDoc");
     Create_Dialog* d = t.b().create_dialog();
-    t.doc().subwindow()->close();
+    t.f.current()->subwindow()->close();
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);
@@ -236,7 +236,7 @@ void TestPageAndColours::file_menu_opens_a_document_and_the_dialog() {
 void TestPageAndColours::browse_picks_the_graphic() {
     BuilderFixture t;
     t.save_as(QStringLiteral("page.htm"));
-    t.doc().autocopy = 4;  // never copy
+    t.doc().set_autocopy(4);  // never copy
     t.m->prefs.defgrfdir = QStringLiteral("/srv/art");
     t.comm("!NewDoc");
     Create_Dialog* d = t.b().create_dialog();

@@ -153,19 +153,19 @@ void TestReferences::link_to_a_plain_file() {
     const QString file = t.f.path(QStringLiteral("elsewhere/Next.url"));
     make_file(file, bytes);
     // Not copied: the full path.
-    t.doc().autocopy = 4;
+    t.doc().set_autocopy(4);
     t.f.desktop.answer_open(file);
     t.comm("!NewLink");
     QCOMPARE(t.ed().Text(),
              QStringLiteral("<A href =\"") + file + QStringLiteral("\" alt=\"\"></A>"));
     // Copied: the bare lower-case name of the copy.
     t.ed().setText(QString());
-    t.doc().autocopy = 0;
+    t.doc().set_autocopy(0);
     t.f.desktop.answer_open(file);
     auto question = answer_autocopy(QStringLiteral("choice(0)"));
     t.comm("!NewLink");
     QCOMPARE(question->times, 1);
-    QCOMPARE(t.doc().autocopy, 1);
+    QCOMPARE(t.doc().autocopy(), 1);
     QCOMPARE(t.ed().Text(), QStringLiteral("<A href =\"next.url\" alt=\"\"></A>"));
     QCOMPARE(contents(t.f.path(QStringLiteral("site/next.url"))), bytes);
 }
@@ -196,7 +196,7 @@ void TestReferences::image_and_sound() {
     QFETCH(QString, after);
     BuilderFixture t(QStringLiteral("SEL"), 0, 3);
     t.save_as(QStringLiteral("site/index.htm"));
-    t.doc().autocopy = 4;
+    t.doc().set_autocopy(4);
     t.f.desktop.answer_open(QStringLiteral("C:/art/Logo.GIF"));
     t.m->process_comm(command);
     const FileRequest& r = t.f.desktop.open_requests.back();
@@ -214,7 +214,7 @@ void TestReferences::image_and_sound() {
     const QString source = t.f.path(QStringLiteral("Art/Logo.GIF"));
     make_file(source, "GIF89a");
     t.ed().setText(QString());
-    t.doc().autocopy = 1;
+    t.doc().set_autocopy(1);
     t.f.desktop.answer_open(source);
     t.m->process_comm(command);
     QCOMPARE(t.ed().Text(), before + QStringLiteral("logo.gif") + after);
@@ -261,7 +261,7 @@ void TestReferences::unsaved_document_yes_asks_with_the_new_folder() {
     QCOMPARE(question->times, 1);
     QVERIFY(text.endsWith(QStringLiteral("your working directory (") + t.f.path("site") +
                           QStringLiteral(")?")));
-    QCOMPARE(t.doc().autocopy, 2);
+    QCOMPARE(t.doc().autocopy(), 2);
     QCOMPARE(t.ed().Text(), QStringLiteral("<IMG src=\"pic.gif\" alt=\"\">"));
     QVERIFY(QFileInfo::exists(t.f.path(QStringLiteral("site/pic.gif"))));
     // "Yes for This File" asks again with the next component; "No for This File" copies
@@ -272,7 +272,7 @@ void TestReferences::unsaved_document_yes_asks_with_the_new_folder() {
     t.f.desktop.answer_open(other);
     t.comm("!NewSound");
     QCOMPARE(question->times, 1);
-    QCOMPARE(t.doc().autocopy, 3);
+    QCOMPARE(t.doc().autocopy(), 3);
     QVERIFY(t.ed().Text().contains(QStringLiteral("src=\"") + other + QStringLiteral("\"")));
     QVERIFY(!QFileInfo::exists(t.f.path(QStringLiteral("site/tune.mid"))));
     t.f.desktop.verify_all_used();
@@ -284,7 +284,7 @@ void TestReferences::unsaved_document_cancel_and_failed_save() {
     t.comm("!NewImage");
     QVERIFY(t.f.desktop.open_requests.empty());
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
-    QVERIFY(t.doc().notified_about_autocopy);
+    QVERIFY(t.doc().notified_about_autocopy());
 
     // Yes, but the save dialog is cancelled: the file is picked, not copied, no question.
     BuilderFixture u;
@@ -308,7 +308,7 @@ void TestReferences::autocopy_modes() {
     t.f.desktop.answer_open(a);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
-    QCOMPARE(t.doc().autocopy, 4);
+    QCOMPARE(t.doc().autocopy(), 4);
     t.f.desktop.answer_open(b);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
@@ -318,14 +318,14 @@ void TestReferences::autocopy_modes() {
                                 QStringLiteral("<IMG src=\"") + b + QStringLiteral("\" alt=\"\">"));
     // Always: copied without a question from then on.
     t.ed().setText(QString());
-    t.doc().autocopy = 0;
+    t.doc().set_autocopy(0);
     question = answer_autocopy(QStringLiteral("choice(0)"));
     t.f.desktop.answer_open(a);
     t.comm("!NewImage");
     t.f.desktop.answer_open(b);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
-    QCOMPARE(t.doc().autocopy, 1);
+    QCOMPARE(t.doc().autocopy(), 1);
     QVERIFY(QFileInfo::exists(t.f.path(QStringLiteral("site/a.gif"))));
     QVERIFY(QFileInfo::exists(t.f.path(QStringLiteral("site/b.gif"))));
     QCOMPARE(t.ed().Text(),
@@ -341,7 +341,7 @@ void TestReferences::autocopy_close_box_is_cancel() {
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
     QCOMPARE(t.b().dialog_resp, -1);
-    QCOMPARE(t.doc().autocopy, 0);
+    QCOMPARE(t.doc().autocopy(), 0);
     QVERIFY(t.f.desktop.open_requests.empty());
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
     // Cancel and Esc the same.
@@ -359,7 +359,7 @@ void TestReferences::autocopy_close_box_is_cancel() {
 void TestReferences::autocopy_same_file_and_same_name() {
     BuilderFixture t;
     t.save_as(QStringLiteral("site/index.htm"));
-    t.doc().autocopy = 1;
+    t.doc().set_autocopy(1);
     // Already in the folder: nothing copied, the lower-case name returned.
     const QString inside = t.f.path(QStringLiteral("site/logo.gif"));
     make_file(inside, "old");
@@ -439,7 +439,7 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
     QFETCH(bool, dangling);
     BuilderFixture t;
     t.save_as(QStringLiteral("site/index.htm"));
-    t.doc().autocopy = 1;
+    t.doc().set_autocopy(1);
     const QString outside = t.f.path(QStringLiteral("private/secret.gif"));
     QDir().mkpath(QFileInfo(outside).path());
     if (!dangling)
@@ -479,7 +479,7 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
 void TestReferences::large_autocopy_goes_in_slices_and_can_be_stopped() {
     BuilderFixture t;
     t.save_as(QStringLiteral("site/index.htm"));
-    t.doc().autocopy = 1;
+    t.doc().set_autocopy(1);
     const QString source = t.f.path(QStringLiteral("art/Big.bmp"));
     QDir().mkpath(QFileInfo(source).path());
     const qint64 size = (qint64(64) << 20) + 5;
@@ -536,7 +536,7 @@ void TestReferences::autocopy_without_document_asks_nothing() {
     make_file(source, "b");
     QCOMPARE(t.b().autocopy_file(source), source);
     QCOMPARE(QDir(t.f.dir.path()).entryList(QDir::Files), QStringList());
-    t.doc().subwindow()->close();
+    t.f.current()->subwindow()->close();
     QCOMPARE(t.m->files_open(), 0);
     QCOMPARE(t.b().check_autocopy(), 0);
     t.f.desktop.answer_open(QStringLiteral("/a/b.gif"));

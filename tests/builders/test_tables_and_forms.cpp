@@ -261,7 +261,7 @@ void TestTablesAndForms::table_ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!NewTable");
     Table_Dialog* d = t.b().table_dialog();
-    t.doc().subwindow()->close();
+    t.f.current()->subwindow()->close();
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);
@@ -404,7 +404,7 @@ void TestTablesAndForms::form_ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!InputField");
     Form_dialog* d = t.b().form_dialog();
-    t.doc().subwindow()->close();
+    t.f.current()->subwindow()->close();
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);

@@ -15,7 +15,7 @@ namespace {
 struct CursorFixture : BuilderFixture {
     explicit CursorFixture(const QString& text, int start = 0, int length = 0)
         : BuilderFixture(text, start, length) {
-        doc().notified_about_autocopy = true;
+        doc().set_notified_about_autocopy(true);
     }
     // The point of the editor's viewport where the caret stands before offset.
     QPoint point_at(int offset) {
@@ -255,7 +255,7 @@ void TestUnderCursor::edit_link_takes_a_shortcut_address() {
     QCOMPARE(t.ed().Text(), QStringLiteral("<A href=\"http://home.example/\">"));
     QCOMPARE(t.m->prefs.deflnkdir, t.f.dir.path());
     // A plain file goes through the auto copy (here: never) and is linked by its path.
-    t.doc().autocopy = 4;
+    t.doc().set_autocopy(4);
     t.f.write(QStringLiteral("next.htm"), "<HTML>");
     t.f.desktop.answer_open(t.f.path(QStringLiteral("next.htm")));
     t.comm("!EditLink");

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "convert/converter.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "platform/progress_window.h"
@@ -63,7 +64,7 @@ struct Doc {
         ed().setText(text);
         ed().setSelStart(from);
         ed().setSelLength(length < 0 ? ed().length() - from : length);
-        f.current()->datachanged = false;
+        f.current()->document().set_datachanged(false);
         m->do_status(true);
     }
     QString run(const QString& command) {
@@ -102,11 +103,11 @@ void TestConversionCommands::tabs_to_table_worked_example() {
     // The table is selected, the document changed, the table dialog will offer 2 columns.
     QCOMPARE(d.ed().SelStart(), 7);
     QCOMPARE(d.ed().SelLength(), expected.size());
-    QVERIFY(d.f.current()->datachanged);
+    QVERIFY(d.f.current()->document().datachanged());
     QVERIFY(d.f.caption().endsWith(QStringLiteral(" (Changed)")));
     QCOMPARE(d.m->table_columns_preset_, std::optional<int>(2));
     QVERIFY(d.ed().isVisible());
-    QVERIFY(!d.f.current()->suppress_changes);
+    QVERIFY(!d.f.current()->document().suppress_changes());
     QVERIFY(d.m->progress().window() == nullptr);
     // One Undo brings the list back.
     d.m->editing().do_undo();
@@ -208,7 +209,7 @@ void TestConversionCommands::text_to_html() {
     Doc d;
     d.set(text, from, length);
     QCOMPARE(d.run(QStringLiteral("!Text_HTML")), expected);
-    QVERIFY(d.f.current()->datachanged);
+    QVERIFY(d.f.current()->document().datachanged());
     d.m->editing().do_undo();
     QCOMPARE(d.ed().Text(), text);
 }
@@ -237,7 +238,7 @@ void TestConversionCommands::outline() {
     Doc d;
     d.set(text, 0, length);
     QCOMPARE(d.run(QStringLiteral("!Outline_HTML")), expected);
-    QVERIFY(d.f.current()->datachanged);
+    QVERIFY(d.f.current()->document().datachanged());
     d.m->editing().do_undo();
     QCOMPARE(d.ed().Text(), text);
 }
@@ -284,7 +285,7 @@ void TestConversionCommands::nothing_to_convert_changes_nothing() {
     Doc d;
     d.set(text, 0, length);
     QCOMPARE(d.run(command), text);
-    QVERIFY(!d.f.current()->datachanged);
+    QVERIFY(!d.f.current()->document().datachanged());
     QVERIFY(!d.f.caption().contains(QStringLiteral("Changed")));
     QVERIFY(d.ed().isVisible());
 }
@@ -334,7 +335,7 @@ void TestConversionCommands::cancel_midway() {
     QVERIFY(window_seen);
     QCOMPARE(d.ed().SelStart(), 5);
     QCOMPARE(d.ed().SelLength(), text.size() - 10);
-    QVERIFY(!d.f.current()->datachanged);
+    QVERIFY(!d.f.current()->document().datachanged());
     QVERIFY(d.ed().isVisible());
     QVERIFY(d.m->progress().window() == nullptr);
     QVERIFY(!d.m->busy());

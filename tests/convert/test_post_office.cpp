@@ -15,6 +15,7 @@
 #include "convert/converter.h"
 #include "convert/post_office.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
@@ -126,7 +127,7 @@ void TestPostOffice::import_items_convert() {
     QVERIFY2(text.startsWith(first_line), qPrintable(text.left(200)));
     QVERIFY2(text.contains(contains), qPrintable(text));
     QVERIFY(!text.contains(u'\t') || item == QLatin1String("ImportText"));
-    QVERIFY(fr.f.current()->datachanged);
+    QVERIFY(fr.f.current()->document().datachanged());
     // The converted content is selected; Undo brings back the unconverted content, then none.
     QCOMPARE(fr.ed().SelStart(), 0);
     QCOMPARE(fr.ed().SelLength(), text.size());
@@ -227,7 +228,7 @@ void TestPostOffice::import_goes_in_front_of_the_selection() {
 void TestPostOffice::import_failures() {
     Frame fr;
     fr.ed().setText(QStringLiteral("as it was"));
-    fr.f.current()->datachanged = false;
+    fr.f.current()->document().set_datachanged(false);
     // Cancelled dialog: nothing.
     fr.f.desktop.answer_open(std::nullopt);
     fr.f.trigger(QStringLiteral("ImportText"));
@@ -244,7 +245,7 @@ void TestPostOffice::import_failures() {
                  QStringLiteral("Unable to open ") + path + u'\n' + reason);
         QCOMPARE(fr.f.desktop.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
-        QVERIFY(!fr.f.current()->datachanged);
+        QVERIFY(!fr.f.current()->document().datachanged());
     }
     // Not RTF: inserted as plain text, NULs dropped, then converted.
     fr.f.write(QStringLiteral("plain.rtf"), QByteArray("one\0\ntwo", 8));
@@ -301,7 +302,7 @@ void TestPostOffice::import_cancelled_leaves_the_content() {
     QCOMPARE(fr.ed().SelLength(), plain.size());
     fr.ed().setSelLength(4);
     QCOMPARE(fr.ed().SelBold(), std::optional<bool>(true));
-    QVERIFY(fr.f.current()->datachanged);
+    QVERIFY(fr.f.current()->document().datachanged());
     QVERIFY(fr.ed().isVisible());
     QVERIFY(!fr.m->busy());
 }
@@ -346,7 +347,7 @@ void TestPostOffice::drop_converts_into_the_document() {
     Frame fr;
     fr.ed().setText(QStringLiteral("<body>\n</body>"));
     fr.ed().setSelStart(7);
-    fr.f.current()->datachanged = false;
+    fr.f.current()->document().set_datachanged(false);
     fr.f.trigger(QStringLiteral("OpenDragDrop"));
     fr.office().drop_box().setSelRTF(kThreeLines);
     fr.button("C_Table")->click();
@@ -356,7 +357,7 @@ void TestPostOffice::drop_converts_into_the_document() {
     QCOMPARE(text.count(QStringLiteral("<Tr>")), 3);
     QCOMPARE(text.count(QStringLiteral("<Th ")), 2);
     QVERIFY(text.contains(QStringLiteral("<!-- Row #3 -->")));
-    QVERIFY(fr.f.current()->datachanged);
+    QVERIFY(fr.f.current()->document().datachanged());
     QCOMPARE(fr.office().drop_box().Text(), QString());
     QCOMPARE(fr.office().picture(), 1);
     // Nothing left to convert: nothing happens.

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
@@ -22,9 +23,9 @@ class ChildTest : public QObject {
         QCOMPARE(m.files_open(), 0);
         f.trigger("New");
         QCOMPARE(f.caption(), QStringLiteral("document2"));
-        QCOMPARE(f.current()->filename, QStringLiteral("document2"));
-        QVERIFY(f.current()->noname);
-        QCOMPARE(f.current()->pathname, QString());
+        QCOMPARE(f.current()->document().filename(), QStringLiteral("document2"));
+        QVERIFY(f.current()->document().noname());
+        QCOMPARE(f.current()->document().pathname(), QString());
     }
 
     void close_question_of_a_changed_document() {

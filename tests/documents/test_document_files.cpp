@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/file_preloading.h"
 #include "documents/files.h"
 #include "editor/editor_buffer.h"
@@ -48,7 +49,7 @@ class DocumentFilesTest : public QObject {
         f.write("page.htm", bytes);
         m.open_document(f.path("page.htm"));
         QCOMPARE(m.files_open(), 1);
-        QVERIFY(!f.current()->datachanged);
+        QVERIFY(!f.current()->document().datachanged());
         QCOMPARE(f.caption(), f.path("page.htm"));
         // Deleted by another program meanwhile: the save asks first, then writes it anew.
         QFile::remove(f.path("page.htm"));
@@ -86,7 +87,7 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(w->layout_width(), w->viewport()->width());
         QCOMPARE(watch.relayouts_after_fill, 0);
         QCOMPARE(m.current_form()->editor().Text().size(), page.size() - 2000);
-        QVERIFY(!m.current_form()->datachanged);
+        QVERIFY(!m.current_form()->document().datachanged());
         m.close();
     }
 
@@ -100,7 +101,7 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(e.Text(), QStringLiteral("one\ntwo\n"));
         e.setSelStart(3);
         e.setSelText(QStringLiteral("\nnew"));
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
         QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
         QVERIFY(m.do_save());
         QCOMPARE(f.read("a.htm"), QByteArray("one\r\nnew\r\ntwo\r\n"));
@@ -242,7 +243,7 @@ class DocumentFilesTest : public QObject {
         QVERIFY(m.do_saveas(false));
         QCOMPARE(f.read("taken.htm"), QByteArray("hello"));
         QCOMPARE(f.caption(), f.path("taken.htm"));
-        QVERIFY(!f.current()->noname);
+        QVERIFY(!f.current()->document().noname());
         QCOMPARE(m.prefs.recent_files[0], f.path("taken.htm"));
         f.desktop.verify_all_used();
     }
@@ -273,7 +274,7 @@ class DocumentFilesTest : public QObject {
                  "Unable to save " + f.path("a.htm") + "\nIt is a folder.");
         QCOMPARE(f.desktop.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(f.desktop.messages.back().icon, Icon::Information);
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
         QCOMPARE(f.caption(), f.path("a.htm") + " (Changed)");
         // The close question's Yes with a failing save keeps the window.
         f.desktop.answer_message(kYes);
@@ -285,8 +286,8 @@ class DocumentFilesTest : public QObject {
         f.desktop.answer_message(kYes);
         f.desktop.answer_message(kOk);
         QVERIFY(!m.do_saveas(false));
-        QCOMPARE(f.current()->filename, f.path("a.htm"));
-        QVERIFY(f.current()->datachanged);
+        QCOMPARE(f.current()->document().filename(), f.path("a.htm"));
+        QVERIFY(f.current()->document().datachanged());
         f.desktop.verify_all_used();
     }
 
@@ -306,10 +307,10 @@ class DocumentFilesTest : public QObject {
         f.desktop.answer_save(std::nullopt);
         f.trigger("SaveAll");
         QCOMPARE(f.read("a.htm"), QByteArray("1a"));
-        QVERIFY(!named->datachanged);
+        QVERIFY(!named->document().datachanged());
         QCOMPARE(f.desktop.save_requests.size(), size_t(1));
-        QCOMPARE(f.desktop.save_requests[0].preset_name, unnamed->filename);
-        QVERIFY(unnamed->datachanged);
+        QCOMPARE(f.desktop.save_requests[0].preset_name, unnamed->document().filename());
+        QVERIFY(unnamed->document().datachanged());
         QCOMPARE(m.current_form(), third);
     }
 
@@ -441,7 +442,7 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(m.files_open(), 1);
         EditorBuffer& e = m.current_form()->editor();
         QCOMPARE(e.Text(), changed ? QString("one\ntwo\nthree\n") : QString("one\ntwo\n"));
-        QVERIFY(!m.current_form()->datachanged);
+        QVERIFY(!m.current_form()->document().datachanged());
         // Saved unchanged, it is written back as read; edited, in its own line-end style.
         QVERIFY(m.do_save());
         QCOMPARE(f.read("a.htm"),
@@ -488,7 +489,7 @@ class DocumentFilesTest : public QObject {
             // The very name open_matching_files opens the file by, so the preload is taken.
             Main& m = f.start({name});
             QCOMPARE(m.files_open(), 1);
-            QCOMPARE(m.current_form()->filename, named);
+            QCOMPARE(m.current_form()->document().filename(), named);
         }
         QDir::setCurrent(old);
     }

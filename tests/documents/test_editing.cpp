@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
@@ -55,7 +56,7 @@ class EditingTest : public QObject {
         QCOMPARE(editor(f).Text(), QStringLiteral("Hello world"));
         QCOMPARE(editor(f).SelStart(), 6);
         QCOMPARE(editor(f).SelLength(), 5);
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
         f.trigger("Redo");
         QCOMPARE(editor(f).Text(), QStringLiteral("Hello <B>world</B>!!"));
         // Redo pushed the undone state, so undo is available again.
@@ -107,7 +108,7 @@ class EditingTest : public QObject {
         f.trigger("Set_Undo");
         QVERIFY(!m.prefs.undo_ok);
         for (Child* c : m.documents()) {
-            QCOMPARE(c->undo_store.count(), 0);
+            QCOMPARE(c->document().undo_store.count(), 0);
         }
         f.desktop.verify_all_used();
     }

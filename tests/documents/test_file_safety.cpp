@@ -20,6 +20,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "documents/file_loading.h"
 #include "editor/editor_buffer.h"
@@ -161,7 +162,7 @@ class FileSafetyTest : public QObject {
         QCOMPARE(msg.icon, Icon::Question);
         QCOMPARE(msg.buttons, name.endsWith(".txt") ? Buttons::OkCancel : Buttons::YesNoCancel);
         QCOMPARE(f.read(name), written.isEmpty() ? bytes : written);
-        QCOMPARE(f.current()->datachanged, answer == kCancel);
+        QCOMPARE(f.current()->document().datachanged(), answer == kCancel);
         f.desktop.verify_all_used();
     }
 
@@ -273,7 +274,7 @@ class FileSafetyTest : public QObject {
         QCOMPARE(f.desktop.messages.back().buttons, Buttons::YesNo);
         QCOMPARE(f.desktop.messages.back().title, QStringLiteral("Kalvane"));
         QCOMPARE(f.read("a.htm"), QByteArray("theirs"));
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
         QCOMPARE(f.current()->editor().Text(), QStringLiteral("1mine"));
         // Yes overwrites; the next save knows the file as written and asks nothing.
         f.desktop.answer_message(kYes);
@@ -307,14 +308,14 @@ class FileSafetyTest : public QObject {
         reactivate(f);
         // The unchanged document reloaded silently; the changed one asked.
         QCOMPARE(clean->editor().Text(), QStringLiteral("new clean"));
-        QVERIFY(!clean->datachanged);
+        QVERIFY(!clean->document().datachanged());
         QCOMPARE(f.desktop.messages.size(), size_t(1));
         QCOMPARE(f.desktop.messages[0].text,
                  f.path("dirty.htm") +
                      " was changed by another program. Reload it and lose your changes?");
         QCOMPARE(f.desktop.messages[0].buttons, Buttons::YesNo);
         QCOMPARE(dirty->editor().Text(), QStringLiteral("my old dirty"));
-        QVERIFY(gone->datachanged);
+        QVERIFY(gone->document().datachanged());
         QCOMPARE(gone->windowTitle(), f.path("gone.htm") + " (Changed)");
         // Asked once per change: the same change does not ask again.
         reactivate(f);
@@ -325,7 +326,7 @@ class FileSafetyTest : public QObject {
         reactivate(f);
         QCOMPARE(f.desktop.messages.size(), size_t(2));
         QCOMPARE(dirty->editor().Text(), QStringLiteral("newer dirty"));
-        QVERIFY(!dirty->datachanged);
+        QVERIFY(!dirty->document().datachanged());
         // A reload is one undo step.
         m.set_current_form(clean);
         m.editing().do_undo();
@@ -381,7 +382,7 @@ class FileSafetyTest : public QObject {
         QCOMPARE(q.icon, Icon::Exclamation);
         QCOMPARE(QFileInfo(page).symLinkTarget(), target);
         QVERIFY(target_kept());
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
 
         f.desktop.answer_message(kOk);
         QVERIFY(m.do_save());
@@ -426,12 +427,12 @@ class FileSafetyTest : public QObject {
         reactivate(f);
         QVERIFY(f.desktop.messages.empty());
         QCOMPARE(clean->editor().Text(), QStringLiteral("old clean"));
-        QVERIFY(clean->datachanged);
+        QVERIFY(clean->document().datachanged());
         QCOMPARE(clean->windowTitle(), f.path("clean.htm") + " (Changed)");
         QCOMPARE(dirty->editor().Text(), QStringLiteral("my old dirty"));
-        QVERIFY(dirty->datachanged);
+        QVERIFY(dirty->document().datachanged());
         QCOMPARE(via->editor().Text(), QStringLiteral("new via"));
-        QVERIFY(!via->datachanged);
+        QVERIFY(!via->document().datachanged());
         // The link changing again asks nothing either.
         f.write("elsewhere/other.htm", "other, longer");
         reactivate(f);
@@ -463,7 +464,7 @@ class FileSafetyTest : public QObject {
                  "Unable to save " + f.path("a.htm") + "\n" + errno_sentence(EFBIG));
         QCOMPARE(f.read("a.htm"), QByteArray("old"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.htm"});
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
     }
 
     // Hard links are written in place; a write that fails part way puts the file back and says so.
@@ -493,7 +494,7 @@ class FileSafetyTest : public QObject {
                                                      errno_sentence(EFBIG) +
                                                      " The file was put back as it was.");
         QCOMPARE(f.read("a.htm"), old_content);
-        QVERIFY(f.current()->datachanged);
+        QVERIFY(f.current()->document().datachanged());
         // Once it can be written, both names see the new text.
         QVERIFY(m.do_save());
         QCOMPARE(f.read("b.htm"), QByteArray(100000, 'n'));

@@ -13,6 +13,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "platform/progress_window.h"
@@ -143,11 +144,12 @@ class RecoveryTest : public QObject {
         const QStringList left = recovery_files(first);
         if (answer == 0) {
             QCOMPARE(m.files_open(), 2);
-            Child* named = m.documents()[0]->filename == first.path("a.htm") ? m.documents()[0]
-                                                                             : m.documents()[1];
+            Child* named = m.documents()[0]->document().filename() == first.path("a.htm")
+                               ? m.documents()[0]
+                               : m.documents()[1];
             QCOMPARE(named->editor().Text(), QStringLiteral("lost <p>saved</p>\n"));
-            QVERIFY(named->datachanged);
-            QVERIFY(!named->noname);
+            QVERIFY(named->document().datachanged());
+            QVERIFY(!named->document().noname());
             QCOMPARE(named->windowTitle(), first.path("a.htm") + " (Changed)");
             // Saved in the file's own format, and then nothing is left to recover.
             m.set_current_form(named);
@@ -193,7 +195,8 @@ class RecoveryTest : public QObject {
         f.desktop.answer_list(0);
         Main& m = f.start();
         QCOMPARE(m.files_open(), 2);
-        Child* named = m.documents()[0]->filename == page ? m.documents()[0] : m.documents()[1];
+        Child* named =
+            m.documents()[0]->document().filename() == page ? m.documents()[0] : m.documents()[1];
         m.set_current_form(named);
         const QByteArray before = link ? "theirs" : "changed meanwhile";
         f.desktop.answer_message(kCancel);
@@ -238,7 +241,7 @@ class RecoveryTest : public QObject {
         QList<int> shown;
         for (Child* c : m.documents()) {
             shown.push_back(c->editor().widget()->viewport()->width());
-            c->datachanged = false;
+            c->document().set_datachanged(false);
         }
         QCOMPARE(watch.filled_at, shown);
         QCOMPARE(watch.relayouts_after_fill, 0);

@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "highlight/source_coloring.h"
@@ -63,8 +64,12 @@ struct Snapshot {
 
 Snapshot snapshot(Main& m, Child& c) {
     EditorBuffer& e = c.editor();
-    return {e.Text(),      e.TextRTF(),    e.document()->toHtml(), m.editing().undo_count(),
-            c.datachanged, c.windowTitle()};
+    return {e.Text(),
+            e.TextRTF(),
+            e.document()->toHtml(),
+            m.editing().undo_count(),
+            c.document().datachanged(),
+            c.windowTitle()};
 }
 
 }  // namespace
@@ -100,7 +105,7 @@ class SourceColoringTest : public QObject {
 
         QCOMPARE(snapshot(m, c), plain);
         QCOMPARE(changes.count(), 0);
-        QVERIFY(!c.datachanged);
+        QVERIFY(!c.document().datachanged());
         QCOMPARE(QString::fromUtf8(kPage), e.Text());
         QVERIFY(!c.windowTitle().endsWith(QStringLiteral("(Changed)")));
 
@@ -143,7 +148,7 @@ class SourceColoringTest : public QObject {
         QTest::keyClicks(e.widget(), "<!--");
         paint(e);
         QCOMPARE(shown_colour(e, 3, 9), markup_colour(html::Kind::Comment, false));
-        QVERIFY(c.datachanged);
+        QVERIFY(c.document().datachanged());
     }
 
     // The states are rescanned over windows of the text around an edit: on a page much longer

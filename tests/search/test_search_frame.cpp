@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "platform/progress_window.h"
@@ -77,7 +78,7 @@ class TestSearchFrame : public QObject {
         Main& m = f.start({f.path(QStringLiteral("page.htm"))});
         Child* c = f.current();
         EditorBuffer& ed = c->editor();
-        QCOMPARE(f.caption(), c->filename);
+        QCOMPARE(f.caption(), c->document().filename());
         ed.setSelStart(0);
         Replace_dialog& d = open_replace(f, QStringLiteral("<B>"), QStringLiteral("<strong>"));
         QCOMPARE(m.editing().undo_count(), 0);  // opening takes no snapshot
@@ -85,9 +86,9 @@ class TestSearchFrame : public QObject {
         d.button(QStringLiteral("ReplaceAll"))->click();
         QCOMPARE(f.desktop.messages.back().text, QStringLiteral("Replaced 3 occurrence(s)."));
         QCOMPARE(ed.Text(), QStringLiteral("<strong>one</b> <strong>two</b>\n<strong>three</b>\n"));
-        QVERIFY(c->datachanged);
-        QCOMPARE(f.caption(), c->filename + QStringLiteral(" (Changed)"));
-        QVERIFY(!c->suppress_changes);
+        QVERIFY(c->document().datachanged());
+        QCOMPARE(f.caption(), c->document().filename() + QStringLiteral(" (Changed)"));
+        QVERIFY(!c->document().suppress_changes());
         QVERIFY(ed.isVisible());
 
         d.button(QStringLiteral("Cancel"))->click();
@@ -95,8 +96,8 @@ class TestSearchFrame : public QObject {
         QCOMPARE(ed.Text(), QStringLiteral("<b>one</b> <b>two</b>\n<b>three</b>\n"));
 
         // Closing asks to save; No closes without writing.
-        const QString question =
-            QStringLiteral("Data in ") + c->filename + QStringLiteral(" has changed. Save it?");
+        const QString question = QStringLiteral("Data in ") + c->document().filename() +
+                                 QStringLiteral(" has changed. Save it?");
         f.desktop.answer_message(kNo);
         QVERIFY(c->subwindow()->close());
         QCOMPARE(f.desktop.messages.back().text, question);
@@ -108,13 +109,13 @@ class TestSearchFrame : public QObject {
         MainFixture f;
         Main& m = f.start();
         f.current()->editor().setText(QStringLiteral("abc"));
-        f.current()->datachanged = false;
+        f.current()->document().set_datachanged(false);
         m.do_status(true);
         Replace_dialog& d = open_replace(f, QStringLiteral("x"), QStringLiteral("y"));
         f.desktop.answer_message(kOk);
         d.button(QStringLiteral("ReplaceAll"))->click();
         QCOMPARE(f.desktop.messages.back().text, QStringLiteral("Search String Not Found"));
-        QVERIFY(!f.current()->datachanged);
+        QVERIFY(!f.current()->document().datachanged());
         QCOMPARE(m.editing().undo_count(), 0);
     }
 

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 
 static void init_resources() {
     Q_INIT_RESOURCE(kalvane);
@@ -24,7 +25,7 @@ MainFixture::~MainFixture() {
     if (main_) {
         // Leave no question behind: the test is over.
         for (Child* c : main_->documents()) {
-            c->datachanged = false;
+            c->document().set_datachanged(false);
         }
         main_->close();
     }

@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/qt_desktop.h"
 #include "support/main_fixture.h"
@@ -100,7 +101,7 @@ class TestBrowserPreview : public QObject {
         QCOMPARE(names_in(f.path("site")), (QStringList{"page.htm", "~temp0.htm", "~temp1.htm"}));
         QCOMPARE(f.read("other/~temp0.htm"), QByteArray("b"));
         // Shut-down deletes the last one.
-        c->datachanged = false;
+        c->document().set_datachanged(false);
         QVERIFY(f.shut_down());
         QVERIFY(!QFile::exists(f.path("other/~temp0.htm")));
     }

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 #include "tools/page_check.h"
@@ -202,7 +203,7 @@ class PageCheckTest : public QObject {
                  QStringLiteral("5 1 Warning <p> proprietary attribute \"foo\""));
         QCOMPARE(row_text(list, 2), QStringLiteral("5 12 Warning inserting implicit <b>"));
         QCOMPARE(a->editor().Text(), before);
-        QVERIFY(!a->datachanged);
+        QVERIFY(!a->document().datachanged());
 
         // Activating an entry puts the caret there and the focus in the document, also when
         // another document came to the front meanwhile.
@@ -256,7 +257,7 @@ class PageCheckTest : public QObject {
                  QStringLiteral("3 1 Warning <p> proprietary attribute \"foo\""));
         // A document closed while its check runs gets no list.
         f.trigger("CheckPage");
-        f.current()->datachanged = false;
+        f.current()->document().set_datachanged(false);
         f.trigger("Close");
         QTest::qWait(200);
         QCOMPARE(m.page_check().list()->topLevelItemCount(), 0);

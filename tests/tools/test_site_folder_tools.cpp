@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 
@@ -114,9 +115,9 @@ class TestSiteFolderTools : public QObject {
         Child* report = f.current();
         QVERIFY(report != page);
         QCOMPARE(m.files_open(), 2);
-        QCOMPARE(report->filename, name);
+        QCOMPARE(report->document().filename(), name);
         QCOMPARE(f.caption(), name + " (Changed)");
-        QVERIFY(report->noname);
+        QVERIFY(report->document().noname());
         QCOMPARE(report->editor().Text(), lines.join('\n') + '\n');
         // A fixed-pitch face, so that the columns line up.
         const QString face = report->editor().Font().name;
@@ -151,7 +152,7 @@ class TestSiteFolderTools : public QObject {
         QCOMPARE(report->windowTitle(), QStringLiteral("~Table - All Files.txt (Changed)"));
         QVERIFY(report->editor().Text().endsWith("b.gif                         |  a.htm\n"));
         QCOMPARE(page->editor().Text(), QStringLiteral("<IMG SRC=\"b.gif\">"));
-        QVERIFY(!page->datachanged);
+        QVERIFY(!page->document().datachanged());
         QCOMPARE(m.current_form(), page);
     }
 
@@ -239,7 +240,7 @@ class TestSiteFolderTools : public QObject {
         Child* other = f.open("other/Other.htm");
         Child* index = f.open("site/Index.HTM");
         index->editor().setText("changed index");
-        QVERIFY(index->datachanged);
+        QVERIFY(index->document().datachanged());
         f.desktop.answer_message(kYes);
         f.desktop.answer_message(kOk);
         f.trigger("LowerCaseNames");
@@ -258,9 +259,9 @@ class TestSiteFolderTools : public QObject {
         QCOMPARE(kept.icon, Icon::Exclamation);
         QCOMPARE(kept.buttons, Buttons::Ok);
 
-        QCOMPARE(index->filename, f.path("site/index.htm"));
+        QCOMPARE(index->document().filename(), f.path("site/index.htm"));
         QCOMPARE(index->windowTitle(), f.path("site/index.htm") + " (Changed)");
-        QCOMPARE(other->filename, f.path("other/Other.htm"));
+        QCOMPARE(other->document().filename(), f.path("other/Other.htm"));
         QCOMPARE(m.prefs.recent_files[0], f.path("site/index.htm"));
         QCOMPARE(m.prefs.recent_files[1], f.path("other/Other.htm"));
         QCOMPARE(f.action("filelist(0)")->property("path").toString(), f.path("site/index.htm"));
