@@ -92,7 +92,7 @@ Main::Main(Services services)
       tags_(std::make_unique<TagEngine>(*this)),
       palettes_(std::make_unique<Palettes>(*this, *tags_)),
       progress_(std::make_unique<Progress>(this)),
-      disk_changes_(std::make_unique<DiskChanges>(*this)),
+      disk_changes_(std::make_unique<DiskChanges>(*this, *editing_)),
       recovery_(std::make_unique<Recovery>(*this)) {
     // Pastes and drops into the documents take rich text through the RTF layer.
     set_rich_insert(&rtf_rich_insert());
@@ -330,7 +330,7 @@ void Main::new_document(bool show) {
     ++documentnum;
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    auto* c = new Child(*this);
+    auto* c = new Child(*this, documentnum);
     sub->setWidget(c);
     mdi_->addSubWindow(sub);
     // Before the frame is first laid out its document area has no size yet; the frame's
@@ -350,6 +350,19 @@ void Main::new_document(bool show) {
         mdi_->setActiveSubWindow(sub);
         update_labels(false);
         test_refocus();
+    }
+}
+
+DocumentSettings Main::document_settings() {
+    return DocumentSettings{&prefs.initdir, &prefs.filteridx, &prefs.undo_ok, &prefs.def_font,
+                            &prefs.syntaxcolor};
+}
+
+void Main::child_focused(Child* c) {
+    set_current_form(c);
+    if (restore_me) {
+        float_the_toolbars();
+        restore_me = false;
     }
 }
 
@@ -559,6 +572,7 @@ void Main::toolbar_click(const QString& description) {
 
 void Main::set_undo_clicked() {
     editing_->set_undo();
+    action(QStringLiteral("Set_Undo"))->setChecked(prefs.undo_ok);
 }
 
 void Main::new_doc_at_startup_clicked() {

@@ -13,6 +13,7 @@
 #include "app/preferences.h"
 #include "builders/builder_host.h"
 #include "convert/convert_host.h"
+#include "documents/document_host.h"
 #include "documents/recent_files.h"
 #include "search/search_host.h"
 #include "tags/tag_host.h"
@@ -55,6 +56,7 @@ struct Services {
 };
 
 class Main : public QMainWindow,
+             public DocumentHost,
              public TagHost,
              public BuilderHost,
              public ToolsHost,
@@ -75,10 +77,10 @@ class Main : public QMainWindow,
     Preferences prefs;
 
     // The document window commands act on; nullptr means the frame itself.
-    Child* current_form() const { return current_form_; }
-    void set_current_form(Child* c);
+    Child* current_form() const override { return current_form_; }
+    void set_current_form(Child* c) override;
     // Document windows in loading order.
-    const std::vector<Child*>& documents() const { return documents_; }
+    const std::vector<Child*>& documents() const override { return documents_; }
 
     // TagHost
     Desktop& desktop() override { return desktop_; }
@@ -92,34 +94,39 @@ class Main : public QMainWindow,
     void help_launch(int topic) override { Help_launch(topic); }
     UserTabs& usertabs() override { return prefs.usertabs; }
 
+    // DocumentHost (desktop, file_system, frame, files_open, current_form, documents,
+    // new_document and test_refocus serve it as they serve the others)
+    DocumentSettings document_settings() override;
+    void child_focused(Child* c) override;
+
     // Frame procedures.
     void enable_buttons(bool state);
-    void do_status(bool always);
-    void update_labels(bool refocus);
+    void do_status(bool always) override;
+    void update_labels(bool refocus) override;
     void Help_launch(int hc);
     void do_close();
-    void update_undo_controls();
+    void update_undo_controls() override;
     void toolbar_click(const QString& description);
     void hide_the_toolbars();
     void float_the_toolbars();
     void unload_the_toolbars();
 
     // Document procedures, forwarded to their subsystems.
-    void open_document(const QString& filename);
-    bool do_save();
+    void open_document(const QString& filename) override;
+    bool do_save() override;
     bool do_saveas(bool ok_to_overwrite);
-    void process_recent(const QString& n);
+    void process_recent(const QString& n) override;
     void open_command_line(const QString& text);
     void open_matching_files(const QString& name);
     void do_print();
-    void process_tag(const QString& q);
+    void process_tag(const QString& q) override;
 
     // The progress window PBForm of the long operations.
     void pbar_setup(int a, int b, const QString& t);
     bool pbar_val(int v);
     Progress& progress() { return *progress_; }
     // A long operation (conversion, Replace All) is running.
-    bool busy() const;
+    bool busy() const override;
     void process_comm(const QString& q);
 
     // Conversions, RTF import and the Post Office (ConvertHost).
@@ -154,9 +161,9 @@ class Main : public QMainWindow,
     void mark_changed() override;
 
     // Called by a document window.
-    void child_loaded(Child* c);
-    void child_unloaded(Child* c);
-    void editor_mouse_up(Child* c, int button, int shift, int x, int y);
+    void child_loaded(Child* c) override;
+    void child_unloaded(Child* c) override;
+    void editor_mouse_up(Child* c, int button, int shift, int x, int y) override;
     void show_recent_files();
 
     // Element builders. locate_file is the one way every file is chosen.
@@ -188,7 +195,7 @@ class Main : public QMainWindow,
     void palettes_away_for_outside_program() override;
     void file_renamed(const QString& from, const QString& to, Child* document) override;
     // Crash recovery of the documents' unsaved text.
-    Recovery& recovery() { return *recovery_; }
+    Recovery& recovery() override { return *recovery_; }
     // Logout or shut-down (SIGTERM, SIGHUP): cancels a running long operation, writes the
     // recovery files and the preferences, deletes the preview file and ends, asking nothing.
     void end_session();

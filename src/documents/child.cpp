@@ -8,8 +8,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/main_window.h"
 #include "documents/document.h"
+#include "documents/document_host.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
@@ -26,13 +26,13 @@ constexpr int kLineSliceMs = 8;
 
 }  // namespace
 
-Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
+Child::Child(DocumentHost& host, int number, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName(QStringLiteral("Child"));
-    const double dpi = main_.desktop().logical_dpi();
+    const double dpi = host_.desktop().logical_dpi();
 
     Label1 = new QLabel(QStringLiteral("Processing ..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    document_ = new Document(this, dpi, main_.documentnum);
+    document_ = new Document(this, dpi, number);
     RTB1 = &document_->editor();
     Label1->setGeometry(RTB1->twips_to_px(360), RTB1->twips_to_px(360), RTB1->twips_to_px(2052),
                         RTB1->twips_to_px(252));
@@ -53,18 +53,18 @@ Child::Child(Main& main, QWidget* parent) : QWidget(parent), main_(main) {
     if (auto* w = qobject_cast<EditorWidget*>(RTB1->widget())) {
         connect(w, &EditorWidget::filesDropped, this, [this](const QStringList& paths) {
             for (const QString& p : paths) {
-                main_.open_document(p);
+                host_.open_document(p);
             }
         });
     }
 
-    main_.recovery().attach(document_);
-    coloring_ = new SourceColoring(*RTB1, main_.prefs.syntaxcolor);
+    host_.recovery().attach(document_);
+    coloring_ = new SourceColoring(*RTB1, *host_.document_settings().syntaxcolor);
 
     // Window load.
-    main_.child_loaded(this);
+    host_.child_loaded(this);
     show_caption();
-    RTB1->setFont(main_.prefs.def_font);
+    RTB1->setFont(*host_.document_settings().def_font);
 }
 
 Child::~Child() = default;
@@ -91,10 +91,10 @@ bool Child::query_close() {
     m.title = windowTitle();
     m.icon = Icon::Question;
     m.buttons = Buttons::YesNoCancel;
-    const int answer = main_.desktop().message(m);
+    const int answer = host_.desktop().message(m);
     if (answer == kYes) {
-        main_.set_current_form(this);
-        return main_.do_save();
+        host_.set_current_form(this);
+        return host_.do_save();
     }
     return answer == kNo;
 }
@@ -104,7 +104,7 @@ void Child::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (main_.busy() || (!close_confirmed_ && !query_close())) {
+    if (host_.busy() || (!close_confirmed_ && !query_close())) {
         e->ignore();
         return;
     }
@@ -113,8 +113,8 @@ void Child::closeEvent(QCloseEvent* e) {
         const SuppressChanges quiet(*document_);
         RTB1->setText(QString());
     }
-    main_.recovery().document_closed(document_);
-    main_.child_unloaded(this);
+    host_.recovery().document_closed(document_);
+    host_.child_unloaded(this);
     e->accept();
 }
 
@@ -157,7 +157,7 @@ void Child::take_size_before_shown() {
 
 void Child::activated() {
     fit_editor();
-    main_.do_status(true);
+    host_.do_status(true);
     on_sel_change();
 }
 
@@ -199,19 +199,15 @@ void Child::update_line(int budget_ms) {
     }
     line_timer_->stop();
     linenum = *line + 1;
-    main_.update_labels(false);
+    host_.update_labels(false);
 }
 
 void Child::on_got_focus() {
-    main_.set_current_form(this);
-    if (main_.restore_me) {
-        main_.float_the_toolbars();
-        main_.restore_me = false;
-    }
+    host_.child_focused(this);
 }
 
 void Child::on_mouse_up(int button, int shift, int x, int y) {
-    main_.editor_mouse_up(this, button, shift, x, y);
+    host_.editor_mouse_up(this, button, shift, x, y);
 }
 
 }  // namespace kalvane

@@ -12,13 +12,14 @@ namespace kalvane {
 
 class Document;
 class EditorBuffer;
-class Main;
+class DocumentHost;
 class SourceColoring;
 
 class Child : public QWidget {
     Q_OBJECT
   public:
-    Child(Main& main, QWidget* parent = nullptr);
+    // number: the document is "document" + number until it has a file.
+    Child(DocumentHost& host, int number, QWidget* parent = nullptr);
     ~Child() override;
 
     // The document this window shows.
@@ -62,7 +63,7 @@ class Child : public QWidget {
     // in slices between events and shown when known, so that no keystroke waits for it.
     void update_line(int budget_ms);
 
-    Main& main_;
+    DocumentHost& host_;
     Document* document_;
     EditorBuffer* RTB1;
     QLabel* Label1;

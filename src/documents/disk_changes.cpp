@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/document.h"
+#include "documents/document_host.h"
 #include "documents/editing.h"
 #include "documents/file_loading.h"
 #include "documents/recovery.h"
@@ -15,13 +15,13 @@ namespace kalvane {
 
 void DiskChanges::check_all() {
     // A question below takes the activation away and gives it back: no second round then.
-    if (checking_ || main_.busy()) {
+    if (checking_ || host_.busy()) {
         return;
     }
     checking_ = true;
-    FileSystem& fs = main_.file_system();
+    FileSystem& fs = host_.file_system();
     std::vector<QPointer<Child>> docs;
-    for (Child* c : main_.documents()) {
+    for (Child* c : host_.documents()) {
         docs.emplace_back(c);
     }
     for (const QPointer<Child>& c : docs) {
@@ -47,7 +47,7 @@ void DiskChanges::check_all() {
             }
         } else if (doc.asked_stamp != now) {
             doc.asked_stamp = now;
-            const int answer = main_.desktop().message(
+            const int answer = host_.desktop().message(
                 Message{doc.filename() + QStringLiteral(" was changed by another program. Reload "
                                                         "it and lose your changes?"),
                         QStringLiteral("Kalvane"), Icon::Question, Buttons::YesNo});
@@ -63,12 +63,12 @@ void DiskChanges::check_all() {
 }
 
 bool DiskChanges::reload(Child& c) {
-    LoadedFile loaded = load_document_file(main_.file_system(), c.document().filename());
+    LoadedFile loaded = load_document_file(host_.file_system(), c.document().filename());
     if (!loaded.ok) {
         return false;
     }
     Document& doc = c.document();
-    main_.editing().undo_push(doc);
+    editing_.undo_push(doc);
     EditorBuffer& e = doc.editor();
     const int caret = e.SelStart();
     {
@@ -76,7 +76,7 @@ bool DiskChanges::reload(Child& c) {
         doc.fill(loaded);
         e.setSelStart(caret);
     }
-    main_.recovery().document_clean(&doc);
+    host_.recovery().document_clean(&doc);
     return true;
 }
 

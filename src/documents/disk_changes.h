@@ -3,12 +3,13 @@
 
 namespace kalvane {
 
-class Main;
+class DocumentHost;
+class Editing;
 class Child;
 
 class DiskChanges {
   public:
-    explicit DiskChanges(Main& main) : main_(main) {}
+    DiskChanges(DocumentHost& host, Editing& editing) : host_(host), editing_(editing) {}
 
     // An unchanged document whose file changed reloads silently; a changed one asks once per
     // change whether to reload; a document whose file was deleted, or replaced by a symbolic
@@ -19,7 +20,8 @@ class DiskChanges {
     // Reads the file again as one undo step; false when it cannot be read now.
     bool reload(Child& c);
 
-    Main& main_;
+    DocumentHost& host_;
+    Editing& editing_;
     bool checking_ = false;
 };
 

@@ -1,8 +1,8 @@
 #include "documents/editing.h"
 
-#include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/document.h"
+#include "documents/document_host.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 
@@ -18,47 +18,47 @@ UndoEntry snapshot(Document& d) {
 }  // namespace
 
 void Editing::undo_push() {
-    if (Child* c = main_.current_form()) {
+    if (Child* c = host_.current_form()) {
         undo_push(c->document());
     }
 }
 
 void Editing::undo_push(Document& doc) {
-    if (main_.files_open() <= 0 || !main_.prefs.undo_ok) {
+    if (host_.files_open() <= 0 || !*host_.document_settings().undo_ok) {
         return;
     }
     doc.undo_store.push(snapshot(doc));
-    main_.update_undo_controls();
+    host_.update_undo_controls();
 }
 
 void Editing::redo_push() {
-    Child* c = main_.current_form();
-    if (main_.files_open() <= 0 || !main_.prefs.undo_ok || !c) {
+    Child* c = host_.current_form();
+    if (host_.files_open() <= 0 || !*host_.document_settings().undo_ok || !c) {
         return;
     }
     c->document().redo_store.push(snapshot(c->document()));
-    main_.update_undo_controls();
+    host_.update_undo_controls();
 }
 
 void Editing::replay(bool from_undo) {
-    Child* c = main_.current_form();
-    if (main_.files_open() > 0 && c) {
+    Child* c = host_.current_form();
+    if (host_.files_open() > 0 && c) {
         if (from_undo) {
             redo_push();
         } else {
             undo_push();
         }
         UndoHistory& h = from_undo ? c->document().undo_store : c->document().redo_store;
-        if (h.count() > 0 && main_.prefs.undo_ok) {
+        if (h.count() > 0 && *host_.document_settings().undo_ok) {
             const UndoEntry e = h.pop();
             EditorBuffer& ed = c->editor();
             ed.setText(e.text);
             ed.setSelStart(e.sel_start);
             ed.setSelLength(e.sel_length);
-            main_.update_undo_controls();
+            host_.update_undo_controls();
         }
     }
-    main_.test_refocus();
+    host_.test_refocus();
 }
 
 void Editing::do_undo() {
@@ -70,14 +70,14 @@ void Editing::do_redo() {
 }
 
 void Editing::clear_undo() {
-    for (Child* c : main_.documents()) {
+    for (Child* c : host_.documents()) {
         c->document().undo_store.clear();
         c->document().redo_store.clear();
     }
 }
 
 bool Editing::any_undo_steps() const {
-    for (Child* c : main_.documents()) {
+    for (Child* c : host_.documents()) {
         if (c->document().undo_store.count() > 0) {
             return true;
         }
@@ -86,80 +86,79 @@ bool Editing::any_undo_steps() const {
 }
 
 void Editing::set_undo() {
-    Preferences& p = main_.prefs;
-    if (!p.undo_ok) {
+    bool& undo_ok = *host_.document_settings().undo_ok;
+    if (!undo_ok) {
         clear_undo();
-        p.undo_ok = true;
+        undo_ok = true;
     } else if (!any_undo_steps()) {
-        p.undo_ok = false;
+        undo_ok = false;
     } else {
-        const int answer = main_.desktop().message(
+        const int answer = host_.desktop().message(
             Message{QStringLiteral("If you proceed, you will lose your Undo data."),
                     QStringLiteral("Disable Undo?"), Icon::Stop, Buttons::YesNoCancel});
         if (answer == kYes) {
-            p.undo_ok = false;
+            undo_ok = false;
             clear_undo();
         }
     }
-    main_.action(QStringLiteral("Set_Undo"))->setChecked(p.undo_ok);
-    main_.update_undo_controls();
+    host_.update_undo_controls();
 }
 
 int Editing::undo_count() const {
-    Child* c = main_.current_form();
+    Child* c = host_.current_form();
     return c ? c->document().undo_store.count() : 0;
 }
 
 int Editing::redo_count() const {
-    Child* c = main_.current_form();
+    Child* c = host_.current_form();
     return c ? c->document().redo_store.count() : 0;
 }
 
 void Editing::do_copy() {
-    if (Child* c = main_.current_form()) {
-        main_.desktop().set_clipboard_text(c->editor().SelText());
+    if (Child* c = host_.current_form()) {
+        host_.desktop().set_clipboard_text(c->editor().SelText());
     }
-    main_.test_refocus();
+    host_.test_refocus();
 }
 
 void Editing::do_cut() {
-    if (Child* c = main_.current_form()) {
+    if (Child* c = host_.current_form()) {
         undo_push();
-        main_.desktop().set_clipboard_text(c->editor().SelText());
+        host_.desktop().set_clipboard_text(c->editor().SelText());
         c->editor().setSelText(QString());
     }
-    main_.test_refocus();
+    host_.test_refocus();
 }
 
 void Editing::do_paste() {
-    if (Child* c = main_.current_form()) {
+    if (Child* c = host_.current_form()) {
         undo_push();
-        c->editor().setSelText(main_.desktop().clipboard_text());
+        c->editor().setSelText(host_.desktop().clipboard_text());
     }
-    main_.test_refocus();
+    host_.test_refocus();
 }
 
 void Editing::do_select_all() {
-    if (Child* c = main_.current_form()) {
+    if (Child* c = host_.current_form()) {
         c->editor().setSelStart(0);
         c->editor().setSelLength(c->editor().length());
     }
 }
 
 void Editing::insert_date() {
-    Desktop& d = main_.desktop();
-    main_.process_tag(d.short_date(d.now()) + QStringLiteral(" |"));
+    Desktop& d = host_.desktop();
+    host_.process_tag(d.short_date(d.now()) + QStringLiteral(" |"));
 }
 
 void Editing::insert_time() {
-    Desktop& d = main_.desktop();
-    main_.process_tag(d.short_time(d.now()) + QStringLiteral(" |"));
+    Desktop& d = host_.desktop();
+    host_.process_tag(d.short_time(d.now()) + QStringLiteral(" |"));
 }
 
 void Editing::InsertDateTime() {
-    Desktop& d = main_.desktop();
+    Desktop& d = host_.desktop();
     const QDateTime t = d.now();
-    main_.process_tag(d.short_date(t) + QStringLiteral(" ") + d.short_time(t) +
+    host_.process_tag(d.short_date(t) + QStringLiteral(" ") + d.short_time(t) +
                       QStringLiteral(" |"));
 }
 

@@ -4,13 +4,13 @@
 
 namespace kalvane {
 
-class Main;
+class DocumentHost;
 class Child;
 class Document;
 
 class Editing {
   public:
-    explicit Editing(Main& main) : main_(main) {}
+    explicit Editing(DocumentHost& host) : host_(host) {}
 
     // Snapshots of current_form's text, or of doc's, as the step an undo goes back to.
     void undo_push();
@@ -38,7 +38,7 @@ class Editing {
     void replay(bool from_undo);
     bool any_undo_steps() const;
 
-    Main& main_;
+    DocumentHost& host_;
 };
 
 }  // namespace kalvane

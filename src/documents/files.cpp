@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QMdiSubWindow>
 
-#include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/document.h"
+#include "documents/document_host.h"
 #include "documents/file_loading.h"
 #include "documents/file_preloading.h"
 #include "documents/paths.h"
@@ -30,9 +30,9 @@ QString start_folder(FileSystem& fs, const QString& folder) {
 }  // namespace
 
 bool Files::already_open(const QString& filename) {
-    FileSystem& fs = main_.file_system();
+    FileSystem& fs = host_.file_system();
     const QString wanted = fs.canonical(filename);
-    for (Child* c : main_.documents()) {
+    for (Child* c : host_.documents()) {
         if (!c->document().noname() && fs.canonical(c->document().filename()) == wanted) {
             return true;
         }
@@ -41,20 +41,21 @@ bool Files::already_open(const QString& filename) {
 }
 
 void Files::open_document(QString filename) {
-    Desktop& d = main_.desktop();
+    Desktop& d = host_.desktop();
     if (filename.isEmpty()) {
         FileRequest r;
         r.title = QStringLiteral("Open File");
         r.filter = document_filter();
-        r.filter_index = main_.prefs.filteridx;
-        r.start_folder = start_folder(main_.file_system(), main_.prefs.initdir);
+        const DocumentSettings settings = host_.document_settings();
+        r.filter_index = *settings.filteridx;
+        r.start_folder = start_folder(host_.file_system(), *settings.initdir);
         const auto chosen = d.open_file(r);
         if (!chosen) {
             return;
         }
         filename = *chosen;
-        main_.prefs.initdir = path_of(filename);
-        main_.prefs.filteridx = file_type_of(filename);
+        *settings.initdir = path_of(filename);
+        *settings.filteridx = file_type_of(filename);
     }
     if (filename.isEmpty()) {
         return;
@@ -64,14 +65,14 @@ void Files::open_document(QString filename) {
                           QStringLiteral("Kalvane"), Icon::Information, Buttons::Ok});
         return;
     }
-    main_.new_document(false);
-    Child* c = main_.current_form();
+    host_.new_document(false);
+    Child* c = host_.current_form();
     Document& doc = c->document();
     doc.set_file(filename);
 
     std::optional<LoadedFile> preloaded = preload_ ? preload_->take(filename) : std::nullopt;
     LoadedFile loaded =
-        preloaded ? std::move(*preloaded) : load_document_file(main_.file_system(), filename);
+        preloaded ? std::move(*preloaded) : load_document_file(host_.file_system(), filename);
     preloaded.reset();
     if (!loaded.ok) {
         doc.set_datachanged(false);
@@ -84,10 +85,10 @@ void Files::open_document(QString filename) {
     // it is drawn.
     c->take_size_before_shown();
     doc.fill(loaded);
-    main_.recovery().document_clean(&doc);
-    main_.update_labels(true);
-    main_.process_recent(filename);
-    main_.do_status(true);
+    host_.recovery().document_clean(&doc);
+    host_.update_labels(true);
+    host_.process_recent(filename);
+    host_.do_status(true);
     if (loaded.decoded.invalid_bytes > 0) {
         d.message(Message{invalid_utf8_notice(filename, loaded.decoded.invalid_bytes,
                                               loaded.decoded.first_invalid_line),
@@ -96,8 +97,8 @@ void Files::open_document(QString filename) {
 }
 
 bool Files::write_or_report(Document& doc, const QString& path) {
-    FileSystem& fs = main_.file_system();
-    Desktop& d = main_.desktop();
+    FileSystem& fs = host_.file_system();
+    Desktop& d = host_.desktop();
     const bool own_file = !doc.noname() && fs.canonical(path) == fs.canonical(doc.filename());
     const FileSystem::FileStamp now = own_file ? fs.stamp(path) : FileSystem::FileStamp();
     // A link that took the file's place leads to some other file: never write through it.
@@ -137,7 +138,7 @@ bool Files::write_or_report(Document& doc, const QString& path) {
     if (doc.save_to(fs, path, references, over_link)) {
         doc.loaded_stamp = fs.stamp(path);
         doc.seen_stamp = doc.loaded_stamp;
-        main_.recovery().document_clean(&doc);
+        host_.recovery().document_clean(&doc);
         return true;
     }
     if (own_file && !over_link) {
@@ -175,7 +176,7 @@ void Files::switch_to_utf8(Document& doc) {
 }
 
 bool Files::do_save() {
-    Child* c = main_.current_form();
+    Child* c = host_.current_form();
     if (!c) {
         return false;
     }
@@ -186,23 +187,24 @@ bool Files::do_save() {
     if (ok) {
         c->document().set_datachanged(false);
     }
-    main_.do_status(false);
-    main_.test_refocus();
-    main_.process_recent(c->document().filename());
+    host_.do_status(false);
+    host_.test_refocus();
+    host_.process_recent(c->document().filename());
     return ok;
 }
 
 bool Files::do_saveas(bool ok_to_overwrite) {
-    Child* c = main_.current_form();
+    Child* c = host_.current_form();
     if (!c) {
         return false;
     }
-    Desktop& d = main_.desktop();
+    Desktop& d = host_.desktop();
     FileRequest r;
     r.title = QStringLiteral("Save File");
     r.filter = document_filter();
-    r.filter_index = main_.prefs.filteridx;
-    r.start_folder = start_folder(main_.file_system(), c->document().pathname());
+    const DocumentSettings settings = host_.document_settings();
+    r.filter_index = *settings.filteridx;
+    r.start_folder = start_folder(host_.file_system(), c->document().pathname());
     r.preset_name = c->document().filename();
     r.hide_read_only = true;
     bool saved = false;
@@ -210,7 +212,7 @@ bool Files::do_saveas(bool ok_to_overwrite) {
     if (chosen && !chosen->isEmpty()) {
         const QString name = *chosen;
         bool go = true;
-        if (!ok_to_overwrite && main_.file_system().exists(name)) {
+        if (!ok_to_overwrite && host_.file_system().exists(name)) {
             const int answer = d.message(Message{
                 QStringLiteral("File ") + name + QStringLiteral(" exists. OK to overwrite?"),
                 QStringLiteral("Save File"), Icon::Question, Buttons::YesNoCancel});
@@ -218,31 +220,31 @@ bool Files::do_saveas(bool ok_to_overwrite) {
         }
         if (go && write_or_report(c->document(), name)) {
             c->document().set_file(name);
-            main_.prefs.initdir = path_of(name);
-            main_.prefs.filteridx = file_type_of(name);
-            main_.process_recent(c->document().filename());
+            *settings.initdir = path_of(name);
+            *settings.filteridx = file_type_of(name);
+            host_.process_recent(c->document().filename());
             saved = true;
         }
     }
     if (saved) {
         c->document().set_datachanged(false);
     }
-    main_.do_status(true);
-    main_.test_refocus();
+    host_.do_status(true);
+    host_.test_refocus();
     return saved;
 }
 
 void Files::save_all() {
-    Child* remembered = main_.current_form();
-    const std::vector<Child*> docs = main_.documents();
+    Child* remembered = host_.current_form();
+    const std::vector<Child*> docs = host_.documents();
     for (Child* c : docs) {
         if (c->document().datachanged()) {
-            main_.set_current_form(c);
+            host_.set_current_form(c);
             do_save();
         }
     }
-    main_.set_current_form(remembered);
-    main_.test_refocus();
+    host_.set_current_form(remembered);
+    host_.test_refocus();
 }
 
 std::pair<QString, QString> Files::folder_and_pattern(FileSystem& fs, const QString& name) {
@@ -277,7 +279,7 @@ void Files::open_matching_files(const QString& name) {
     if (name.isEmpty()) {
         return;
     }
-    FileSystem& fs = main_.file_system();
+    FileSystem& fs = host_.file_system();
     const auto [folder, pattern] = folder_and_pattern(fs, name);
     if (pattern.isEmpty()) {
         return;

@@ -6,7 +6,7 @@
 
 namespace kalvane {
 
-class Main;
+class DocumentHost;
 class Child;
 class Document;
 class FilePreload;
@@ -14,7 +14,7 @@ class FileSystem;
 
 class Files {
   public:
-    explicit Files(Main& main) : main_(main) {}
+    explicit Files(DocumentHost& host) : host_(host) {}
 
     void open_document(QString filename);
     bool do_save();
@@ -35,7 +35,7 @@ class Files {
     bool write_or_report(Document& doc, const QString& path);
     void switch_to_utf8(Document& doc);
 
-    Main& main_;
+    DocumentHost& host_;
     FilePreload* preload_ = nullptr;
 };
 

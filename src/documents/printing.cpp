@@ -1,21 +1,21 @@
 #include "documents/printing.h"
 
-#include "app/main_window.h"
 #include "documents/child.h"
+#include "documents/document_host.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 
 namespace kalvane {
 
 void Printing::do_print() {
-    Child* c = main_.current_form();
+    Child* c = host_.current_form();
     if (!c) {
         return;
     }
     EditorBuffer& e = c->editor();
     const int start = e.SelStart();
     const int length = e.SelLength();
-    PrintChoice choice = main_.desktop().choose_printer(length > 0);
+    PrintChoice choice = host_.desktop().choose_printer(length > 0);
     if (choice.job) {
         // The dialog's choice decides: Selection prints the selection, All the whole text.
         if (!(choice.selection_only && length > 0)) {
@@ -34,17 +34,18 @@ void Printing::do_print() {
 }
 
 void Printing::choose_font() {
-    const auto chosen = main_.desktop().choose_font(main_.prefs.def_font);
+    FontChoice& def_font = *host_.document_settings().def_font;
+    const auto chosen = host_.desktop().choose_font(def_font);
     if (!chosen) {
         return;
     }
-    main_.prefs.def_font = *chosen;
-    if (main_.files_open() > 0) {
-        if (Child* c = main_.current_form()) {
-            c->editor().setFont(main_.prefs.def_font);
+    def_font = *chosen;
+    if (host_.files_open() > 0) {
+        if (Child* c = host_.current_form()) {
+            c->editor().setFont(def_font);
         }
     }
-    main_.test_refocus();
+    host_.test_refocus();
 }
 
 }  // namespace kalvane

@@ -3,16 +3,16 @@
 
 namespace kalvane {
 
-class Main;
+class DocumentHost;
 
 class Printing {
   public:
-    explicit Printing(Main& main) : main_(main) {}
+    explicit Printing(DocumentHost& host) : host_(host) {}
     void do_print();
     void choose_font();
 
   private:
-    Main& main_;
+    DocumentHost& host_;
 };
 
 }  // namespace kalvane

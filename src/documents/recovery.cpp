@@ -6,9 +6,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "documents/child.h"
 #include "documents/document.h"
+#include "documents/document_host.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -99,7 +99,8 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
     return doc;
 }
 
-Recovery::Recovery(Main& main) : main_(main), folder_(recovery_folder_of(main.file_system())) {
+Recovery::Recovery(DocumentHost& host)
+    : host_(host), folder_(recovery_folder_of(host.file_system())) {
     pool_.setMaxThreadCount(1);
     clock_.start();
     tick_.setInterval(250);
@@ -348,8 +349,8 @@ void Recovery::offer_recovered() {
         RecoveredDocument doc;
     };
     std::vector<Item> items;
-    FileSystem& fs = main_.file_system();
-    Desktop& desktop = main_.desktop();
+    FileSystem& fs = host_.file_system();
+    Desktop& desktop = host_.desktop();
     QStringList lines;
     for (const RecoveryFolder::Found& f : found) {
         FileSystem::ReadResult r = fs.read_regular(f.path);
@@ -384,8 +385,8 @@ void Recovery::offer_recovered() {
         return;  // later: they stay for the next start
     }
     for (const Item& item : items) {
-        main_.new_document(true);
-        Document& doc = main_.current_form()->document();
+        host_.new_document(true);
+        Document& doc = host_.current_form()->document();
         Doc* d = find(&doc);
         // The file the text belongs to is the one known when the copy was written: a save asks
         // when the file changed since, or when its name has become a link.
@@ -398,7 +399,7 @@ void Recovery::offer_recovered() {
         }
         doc.fill(item.doc.text, item.doc.format, QByteArray(), loaded, seen);
         doc.set_datachanged(true);
-        main_.do_status(true);
+        host_.do_status(true);
         // The old file stands in for this document's own until that is written.
         const QString own = d ? folder_.path_of(d->number) : QString();
         if (!own.isEmpty() && fs.rename(item.path, own)) {

@@ -26,7 +26,7 @@
 
 namespace kalvane {
 
-class Main;
+class DocumentHost;
 class Document;
 
 // The recovery file format: a header of "key=value" lines, an empty line, then the text as
@@ -47,7 +47,7 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes);
 class Recovery : public QObject {
     Q_OBJECT
   public:
-    explicit Recovery(Main& main);
+    explicit Recovery(DocumentHost& host);
     ~Recovery() override;
 
     // A new document: its changes are watched from now on.
@@ -104,7 +104,7 @@ class Recovery : public QObject {
     RecoveredDocument describe(const Document& d) const;
     void remove_file(Doc* d);
 
-    Main& main_;
+    DocumentHost& host_;
     RecoveryFolder folder_;
     QThreadPool pool_;
     QElapsedTimer clock_;
