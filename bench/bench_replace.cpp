@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/progress_window.h"
@@ -46,7 +47,8 @@ class BenchHost : public SearchHost {
   public:
     BenchHost() : progress_(&frame_) {
         frame_.resize(900, 700);
-        editor_ = new EditorBuffer(&frame_, 96);
+        doc_ = new Document(&frame_, 96, 1);
+        editor_ = &doc_->editor();
         editor_->setGeometryTwips(60, 60, 12000, 9000);
         editor_->setRightMargin(1440 * 7);
         frame_.show();
@@ -54,21 +56,21 @@ class BenchHost : public SearchHost {
     Desktop& desktop() override { return desk; }
     QWidget* frame() override { return &frame_; }
     int files_open() const override { return 1; }
-    EditorBuffer* current_editor() override { return editor_; }
+    Document* current_document() override { return doc_; }
+    EditorBuffer* current_editor() { return editor_; }
     void undo_push() override { snapshot = editor_->Text(); }
     void test_refocus() override {}
     void help_launch(int) override {}
     void hide_palettes() override {}
     void float_palettes() override {}
     Progress& progress_window() override { return progress_; }
-    void set_suppress_changes(bool) override {}
-    void mark_changed() override {}
 
     BenchDesktop desk;
     QString snapshot;
 
   private:
     QWidget frame_;
+    Document* doc_ = nullptr;
     EditorBuffer* editor_ = nullptr;
     Progress progress_;
 };

@@ -35,8 +35,8 @@ void Main::install_conversions() {
             [this] { convert_->open_post_office(); });
 }
 
-void Main::document_changed(Child& c) {
-    c.document().set_datachanged(true);
+void Main::document_changed(Document& d) {
+    d.set_datachanged(true);
 }
 
 void Main::undo_push_snapshot(const QString& text, int sel_start, int sel_length) {

@@ -28,10 +28,31 @@ void Main::palettes_away_for_outside_program() {
     restore_me = true;
 }
 
-void Main::file_renamed(const QString& from, const QString& to, Child* document) {
-    const QString old_name = document ? document->document().filename() : from;
+Document* Main::active_document() {
+    return current_form_ ? &current_form_->document() : nullptr;
+}
+
+std::vector<Document*> Main::open_documents() const {
+    std::vector<Document*> docs;
+    for (Child* c : documents_) {
+        docs.push_back(&c->document());
+    }
+    return docs;
+}
+
+Child* Main::window_of(const Document* d) const {
+    for (Child* c : documents_) {
+        if (&c->document() == d) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void Main::file_renamed(const QString& from, const QString& to, Document* document) {
+    const QString old_name = document ? document->filename() : from;
     if (document) {
-        document->document().set_filename(to);
+        document->set_filename(to);
     }
     bool changed = false;
     for (QString& entry : prefs.recent_files) {
@@ -91,19 +112,6 @@ Search& Main::search() {
 void Main::do_find(bool replace) {
     if (files_open_ > 0 && current_form_) {
         search().do_find(replace);
-    }
-}
-
-void Main::set_suppress_changes(bool on) {
-    search_quiet_.reset();
-    if (on && current_form_) {
-        search_quiet_ = std::make_unique<SuppressChanges>(current_form_->document());
-    }
-}
-
-void Main::mark_changed() {
-    if (current_form_) {
-        current_form_->document().set_datachanged(true);
     }
 }
 

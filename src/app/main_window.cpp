@@ -66,12 +66,14 @@ class Main::PageCheckFrame : public PageCheckHost {
   public:
     explicit PageCheckFrame(Main& m) : m_(m) {}
     QMainWindow* page_check_frame() override { return &m_; }
-    Child* page_check_document() override {
-        return m_.files_open() > 0 ? m_.current_form() : nullptr;
+    Document* page_check_document() override {
+        return m_.files_open() > 0 ? m_.active_document() : nullptr;
     }
-    void page_check_focus(Child* c) override {
-        m_.set_current_form(c);
-        m_.test_refocus();
+    void page_check_focus(Document* d) override {
+        if (Child* c = m_.window_of(d)) {
+            m_.set_current_form(c);
+            m_.test_refocus();
+        }
     }
 
   private:
@@ -373,7 +375,7 @@ void Main::child_loaded(Child* c) {
 }
 
 void Main::child_unloaded(Child* c) {
-    page_check_->document_closed(c);
+    page_check_->document_closed(&c->document());
     --files_open_;
     documents_.erase(std::remove(documents_.begin(), documents_.end(), c), documents_.end());
     if (!documents_.empty()) {

@@ -46,7 +46,6 @@ class Progress;
 class SettingsStore;
 class SiteTools;
 class StatusPanels;
-class SuppressChanges;
 class Search;
 
 struct Services {
@@ -132,7 +131,7 @@ class Main : public QMainWindow,
     // Conversions, RTF import and the Post Office (ConvertHost).
     Converter& convert() { return *convert_; }
     FontChoice default_font() const override { return prefs.def_font; }
-    void document_changed(Child& c) override;
+    void document_changed(Document& d) override;
     void undo_push_snapshot(const QString& text, int sel_start, int sel_length) override;
     void set_table_columns_preset(int w) override { table_columns_preset_ = w; }
 
@@ -157,8 +156,7 @@ class Main : public QMainWindow,
     void hide_palettes() override { hide_the_toolbars(); }
     void float_palettes() override { float_the_toolbars(); }
     Progress& progress_window() override { return progress(); }
-    void set_suppress_changes(bool on) override;
-    void mark_changed() override;
+    Document* current_document() override { return active_document(); }
 
     // Called by a document window.
     void child_loaded(Child* c) override;
@@ -174,7 +172,7 @@ class Main : public QMainWindow,
     void do_newrow();
     // BuilderHost
     BuilderSettings builder_settings() override;
-    Child* active_document() override { return current_form_; }
+    Document* active_document() override;
     void insert_template(const QString& q) override;
     void float_a_toolbar(QWidget* x, bool keep_focus) override;
     bool save_document_as(bool ok_to_overwrite) override { return do_saveas(ok_to_overwrite); }
@@ -187,13 +185,13 @@ class Main : public QMainWindow,
     SiteTools& site_tools() { return *site_tools_; }
     // ToolsHost (desktop, file_system, frame, files_open, new_document and test_refocus
     // serve it as they serve TagHost)
-    const std::vector<Child*>& open_documents() const override { return documents_; }
+    std::vector<Document*> open_documents() const override;
     std::array<QString, 6>& browser_slots() override { return prefs.browsers; }
     int& selected_browser() override { return prefs.browseridx; }
     QString& last_preview_file() override { return preview_file; }
     void check_browser_item(int slot, bool checked) override;
     void palettes_away_for_outside_program() override;
-    void file_renamed(const QString& from, const QString& to, Child* document) override;
+    void file_renamed(const QString& from, const QString& to, Document* document) override;
     // Crash recovery of the documents' unsaved text.
     Recovery& recovery() override { return *recovery_; }
     // Logout or shut-down (SIGTERM, SIGHUP): cancels a running long operation, writes the
@@ -209,6 +207,8 @@ class Main : public QMainWindow,
   private:
     friend class MenuBuilder;
 
+    // The window that shows d; nullptr when none does.
+    Child* window_of(const Document* d) const;
     void build_window();
     void frame_activated();
     void apply_geometry();
@@ -274,8 +274,6 @@ class Main : public QMainWindow,
     std::unique_ptr<PageCheckFrame> page_check_frame_;
     std::unique_ptr<PageCheck> page_check_;
     std::unique_ptr<Search> search_;
-    // Held while Replace All runs.
-    std::unique_ptr<SuppressChanges> search_quiet_;
 };
 
 }  // namespace kalvane

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "documents/frame_host.h"
+
 class QWidget;
 
 namespace kalvane {
 
-class Child;
-class Desktop;
-class EditorBuffer;
+class Document;
 class FileSystem;
 class FloatMenu;
 class Progress;
@@ -34,26 +34,18 @@ struct BuilderSettings {
     QString* defhtmdir;
 };
 
-class BuilderHost {
+class BuilderHost : public FrameHost {
   public:
-    virtual ~BuilderHost() = default;
-
-    virtual Desktop& desktop() = 0;
     virtual FileSystem& file_system() = 0;
-    // The frame window: parent of the dialogs, holder of the main help topic.
-    virtual QWidget* frame() = 0;
     virtual BuilderSettings builder_settings() = 0;
 
-    virtual int files_open() const = 0;
-    // current_form, nullptr while no document is open.
-    virtual Child* active_document() = 0;
-    virtual EditorBuffer* current_editor() = 0;
+    // The document of current_form, nullptr while none is open.
+    virtual Document* active_document() = 0;
     virtual void new_document(bool show) = 0;
 
     // process_tag without the limit on a template's length.
     virtual void insert_template(const QString& q) = 0;
     virtual void undo_push() = 0;
-    virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
     // do_saveas(ok_to_overwrite): whether the document was saved.
     virtual bool save_document_as(bool ok_to_overwrite) = 0;

@@ -12,7 +12,6 @@
 #include "builders/form_dialog.h"
 #include "builders/markup.h"
 #include "builders/table_dialog.h"
-#include "documents/child.h"
 #include "documents/document.h"
 #include "documents/paths.h"
 #include "editor/editor_buffer.h"
@@ -77,6 +76,11 @@ Builders::~Builders() {
     delete form_.data();
 }
 
+EditorBuffer* Builders::editor() {
+    Document* d = host_.active_document();
+    return d ? &d->editor() : nullptr;
+}
+
 Create_Dialog* Builders::create_dialog() const {
     return create_;
 }
@@ -126,7 +130,7 @@ std::uint32_t Builders::get_color(std::uint32_t oc) {
 }
 
 bool Builders::select_color_value() {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (!ed)
         return false;
     const int start = ed->SelStart();
@@ -144,7 +148,7 @@ bool Builders::select_color_value() {
 void Builders::new_color(bool new_tag) {
     const auto chosen =
         with_palettes_hidden(host_, [this] { return host_.desktop().choose_colour(0); });
-    if (!chosen || !host_.current_editor())
+    if (!chosen || !editor())
         return;
     const bool found = !new_tag && select_color_value();
     QString text = bgr_rgbstring(*chosen);
@@ -157,7 +161,7 @@ void Builders::new_color(bool new_tag) {
     // The snapshot holds the text just before the colour is written, so one Undo takes back
     // exactly the colour.
     host_.undo_push();
-    host_.current_editor()->setSelText(text);
+    editor()->setSelText(text);
     host_.test_refocus();
 }
 
@@ -205,8 +209,8 @@ QString Builders::locate_file(const QString& t, const QString& f, const QString&
         return QString();
     QString result = *chosen;
     located_path = path_of(result);
-    Child* c = host_.active_document();
-    if (host_.files_open() > 0 && check_file && c && copies_now(c->document().autocopy()))
+    Document* c = host_.active_document();
+    if (host_.files_open() > 0 && check_file && c && copies_now(c->autocopy()))
         result = autocopy_file(result);
     return result;
 }
@@ -223,8 +227,8 @@ QString Builders::link_target(const QString& url) {
         // A plain file: the link refers to the file itself, or to its copy.
         if (check_autocopy() == kCancel)
             return QString();
-        Child* c = host_.active_document();
-        if (host_.files_open() > 0 && c && copies_now(c->document().autocopy()))
+        Document* c = host_.active_document();
+        if (host_.files_open() > 0 && c && copies_now(c->autocopy()))
             target = autocopy_file(target);
     }
     return target;
@@ -266,13 +270,13 @@ void Builders::new_sound() {
 // --- auto copy ----------------------------------------------------------------
 
 int Builders::check_autocopy() {
-    Child* c = host_.active_document();
+    Document* c = host_.active_document();
     if (host_.files_open() <= 0 || !c)
         return 0;
     int result = 1;
-    if (c->document().pathname().isEmpty()) {
+    if (c->pathname().isEmpty()) {
         HelpTopic topic(host_.frame(), autocopy_dialog::kHelpTopic);
-        if (!c->document().notified_about_autocopy()) {
+        if (!c->notified_about_autocopy()) {
             Message m;
             m.text = QStringLiteral(
                          "It is good practice to save your file before attaching other files to "
@@ -290,23 +294,23 @@ int Builders::check_autocopy() {
                 result = kNo;
             else
                 result = kCancel;
-            c->document().set_notified_about_autocopy(true);
+            c->set_notified_about_autocopy(true);
         } else {
             result = 0;
         }
     }
-    const int mode = c->document().autocopy();
+    const int mode = c->autocopy();
     if (result == 1 && (mode == 0 || mode == 2 || mode == 3)) {
         host_.hide_palettes();
         {
-            autocopy_dialog question(c->document().pathname(), &dialog_resp, host_.frame());
+            autocopy_dialog question(c->pathname(), &dialog_resp, host_.frame());
             question.on_help = [this](int topic) { host_.help_launch(topic); };
             question.exec();
         }
         if (dialog_resp == -1)
             result = kCancel;
         else
-            c->document().set_autocopy(dialog_resp);
+            c->set_autocopy(dialog_resp);
         host_.float_palettes();
     }
     return result;
@@ -314,12 +318,12 @@ int Builders::check_autocopy() {
 
 QString Builders::autocopy_file(const QString& path) {
     const QString name = name_of(path).toLower();
-    Child* c = host_.active_document();
+    Document* c = host_.active_document();
     // A document without a folder has nowhere to take a copy; it refers to the file itself.
-    if (!c || c->document().pathname().isEmpty())
+    if (!c || c->pathname().isEmpty())
         return path;
     FileSystem& fs = host_.file_system();
-    const QString target = c->document().pathname() + u'/' + name;
+    const QString target = c->pathname() + u'/' + name;
     // A link of that name, dangling or not, is replaced by the copy, never written through.
     const QString link = fs.stamp(target).link;
     bool copy = true;
@@ -381,7 +385,7 @@ QString Builders::autocopy_file(const QString& path) {
 void Builders::process_rightclick(int button, int, double, double) {
     if (button != 2)
         return;
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (!ed)
         return;
     if (ed->SelLength() == 0) {
@@ -440,7 +444,7 @@ void Builders::launch_menu() {
 }
 
 QString Builders::select_quoted_value() {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (!ed)
         return QString();
     const int start = ed->SelStart();
@@ -451,7 +455,7 @@ QString Builders::select_quoted_value() {
 }
 
 void Builders::replace_quoted_value(const QString& text) {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (!ed)
         return;
     host_.undo_push();

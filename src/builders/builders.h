@@ -83,6 +83,8 @@ class Builders : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The editor of the active document; nullptr while none is open.
+    EditorBuffer* editor();
     void keyboard_menu(EditorBuffer& editor);
     // The file picked for a link: its address when it is an Internet shortcut, else the file
     // itself or its copy. Empty when the user cancelled.

@@ -4,42 +4,34 @@
 
 #include <QString>
 
+#include "documents/frame_host.h"
 #include "platform/desktop.h"
-
-class QWidget;
 
 namespace kalvane {
 
-class Child;
+class Document;
 class FileSystem;
 class Progress;
 
-class ConvertHost {
+// frame() is the parent of the Post Office.
+class ConvertHost : public FrameHost {
   public:
-    virtual ~ConvertHost() = default;
-
-    virtual Desktop& desktop() = 0;
     virtual FileSystem& file_system() = 0;
-    // The frame window: parent of the Post Office.
-    virtual QWidget* frame() = 0;
-
-    virtual int files_open() const = 0;
     virtual void new_document(bool show) = 0;
     virtual void undo_push() = 0;
     // An undo step of the active document that brings back text with that selection, as a
     // snapshot taken when the document held it would.
     virtual void undo_push_snapshot(const QString& text, int sel_start, int sel_length) = 0;
-    virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
 
-    // current_form; nullptr while no document is open.
-    virtual Child* active_document() = 0;
+    // The document of current_form; nullptr while none is open.
+    virtual Document* active_document() = 0;
     // The progress window of the long operations.
     virtual Progress& progress_window() = 0;
     // def_font, the font a converted document shows its source in.
     virtual FontChoice default_font() const = 0;
-    // A conversion replaced text of c: it is changed now, and its caption says so.
-    virtual void document_changed(Child& c) = 0;
+    // A conversion replaced text of d: it is changed now, and its caption says so.
+    virtual void document_changed(Document& d) = 0;
     // The next table dialog offers w columns instead of the stored number.
     virtual void set_table_columns_preset(int w) = 0;
     // The one way a file is chosen (title, "Description|pattern" filter, start path); "" when

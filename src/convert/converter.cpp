@@ -8,7 +8,6 @@
 #include "convert/conversions.h"
 #include "convert/convert_host.h"
 #include "convert/post_office.h"
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "editor/plain_text_mirror.h"
@@ -26,8 +25,8 @@ namespace {
 // conversion ends.
 class Session {
   public:
-    Session(ConvertHost& host, Child& c)
-        : progress_(host.progress_window()), doc_(&c), quiet_(c.document()) {
+    Session(ConvertHost& host, Document& c)
+        : progress_(host.progress_window()), doc_(&c), quiet_(c) {
         c.editor().setVisible(false);
     }
     ~Session() {
@@ -43,7 +42,7 @@ class Session {
 
   private:
     Progress& progress_;
-    QPointer<Child> doc_;
+    QPointer<Document> doc_;
     SuppressChanges quiet_;
 };
 
@@ -52,7 +51,7 @@ class Session {
 class ProgressPacer : public Pacer {
   public:
     // offset: added to the positions reached, for a conversion of text that goes in there.
-    ProgressPacer(Progress& progress, Child& c, int offset = 0)
+    ProgressPacer(Progress& progress, Document& c, int offset = 0)
         : progress_(progress), doc_(&c), offset_(offset) {
         started_.start();
     }
@@ -66,7 +65,7 @@ class ProgressPacer : public Pacer {
 
   private:
     Progress& progress_;
-    QPointer<Child> doc_;
+    QPointer<Document> doc_;
     int offset_;
     QElapsedTimer started_;
     EventPump pump_;
@@ -92,13 +91,13 @@ bool replace_range(EditorBuffer& ed, int from, int to, const QString& text) {
 // changed the characters; a document so changed is marked changed, and the focus goes back to
 // the page.
 template <class Body>
-void run_in_place(ConvertHost& host, Child& c, const Body& body) {
+void run_in_place(ConvertHost& host, Document& c, const Body& body) {
     Progress& progress = host.progress_window();
     if (host.files_open() < 1 || progress.busy()) {
         return;
     }
     Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
+    QPointer<Document> doc(&c);
     bool changed = false;
     {
         Session session(host, c);
@@ -125,7 +124,7 @@ std::optional<DroppedContent> content_of(QByteArray bytes) {
 
 Converter::Converter(ConvertHost& host) : host_(host) {}
 
-void Converter::insert_and_select(Child& c, const std::function<void(QTextCursor&)>& insert) {
+void Converter::insert_and_select(Document& c, const std::function<void(QTextCursor&)>& insert) {
     // Hidden and quiet: the conversion that follows shows the result, and the caret's line
     // number is not worth laying out all that was inserted.
     EditorBuffer& ed = c.editor();
@@ -133,7 +132,7 @@ void Converter::insert_and_select(Child& c, const std::function<void(QTextCursor
     const int s = ed.SelStart();
     int e = s;
     {
-        const SuppressChanges quiet(c.document());
+        const SuppressChanges quiet(c);
         ed.setVisible(false);
         ed.apply_edit(insert);
         // From the insertion point to the caret after what went in.
@@ -152,9 +151,9 @@ Converter::~Converter() {
 }
 
 void Converter::register_commands(TagEngine& engine) {
-    const auto on_document = [this](void (Converter::*run)(Child&)) {
+    const auto on_document = [this](void (Converter::*run)(Document&)) {
         return [this, run] {
-            if (Child* c = host_.active_document()) {
+            if (Document* c = host_.active_document()) {
                 (this->*run)(*c);
             }
         };
@@ -167,7 +166,7 @@ void Converter::register_commands(TagEngine& engine) {
     engine.register_command(QStringLiteral("!DragDrop"), [this] { open_post_office(); });
 }
 
-void Converter::convert(int kind, Child& c) {
+void Converter::convert(int kind, Document& c) {
     switch (kind) {
         case kToTable:
             tabs_to_table(c);
@@ -183,7 +182,7 @@ void Converter::convert(int kind, Child& c) {
     }
 }
 
-void Converter::tabs_to_table(Child& c) {
+void Converter::tabs_to_table(Document& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
         Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
@@ -201,7 +200,7 @@ void Converter::tabs_to_table(Child& c) {
     });
 }
 
-void Converter::table_to_tabs(Child& c) {
+void Converter::table_to_tabs(Document& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
         Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
@@ -218,7 +217,7 @@ void Converter::table_to_tabs(Child& c) {
     });
 }
 
-void Converter::text_to_html(Child& c) {
+void Converter::text_to_html(Document& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
         Progress& progress = host_.progress_window();
         int a = ed.SelStart();
@@ -239,7 +238,7 @@ void Converter::text_to_html(Child& c) {
     });
 }
 
-void Converter::outline_to_html(Child& c) {
+void Converter::outline_to_html(Document& c) {
     run_in_place(host_, c, [&](EditorBuffer& ed, const Session& session) {
         Progress& progress = host_.progress_window();
         const int b = ed.SelStart();
@@ -303,7 +302,7 @@ void Converter::import_rtf(const QString& title, int kind) {
     if (path.isEmpty()) {
         return;
     }
-    Child* c = host_.active_document();
+    Document* c = host_.active_document();
     if (c == nullptr) {
         return;
     }
@@ -335,7 +334,7 @@ void Converter::import_rtf(const QString& title, int kind) {
     import_converted(*c, scratch, insert, kind);
 }
 
-void Converter::import_converted(Child& c, const QTextDocument& content,
+void Converter::import_converted(Document& c, const QTextDocument& content,
                                  const std::function<void(QTextCursor&)>& insert, int kind) {
     Progress& progress = host_.progress_window();
     const int length = content.characterCount() - 1;
@@ -346,7 +345,7 @@ void Converter::import_converted(Child& c, const QTextDocument& content,
         return;
     }
     Progress::Busy busy(progress);
-    QPointer<Child> doc(&c);
+    QPointer<Document> doc(&c);
     bool changed = false;
     {
         Session session(host_, c);
@@ -414,7 +413,7 @@ void Converter::Drop_Convert(int index) {
     if (host_.files_open() == 0) {
         host_.new_document(true);
     }
-    Child* c = host_.active_document();
+    Document* c = host_.active_document();
     if (host_.files_open() == 0 || c == nullptr) {
         return;
     }
@@ -425,7 +424,7 @@ void Converter::Drop_Convert(int index) {
     const QTextDocumentFragment dropped(post_office_->drop_box().document());
     insert_and_select(*c, [&dropped](QTextCursor& cursor) { cursor.insertFragment(dropped); });
     post_office_->drop_box().setText(QString());
-    QPointer<Child> doc(c);
+    QPointer<Document> doc(c);
     convert(index, *c);
     if (doc) {
         doc->editor().SetFocus();

@@ -1,5 +1,5 @@
 #pragma once
-// The conversions as commands on a document window: tabbed list to table and back, formatted
+// The conversions as commands on a document: tabbed list to table and back, formatted
 // text and outlines to HTML, the RTF import of the File menu and the Post Office's drops. Each
 // conversion works on the document it started in to its end: the document's notifications
 // are off and its editor hidden meanwhile, the progress window is the one window taking
@@ -14,8 +14,8 @@ class QTextDocument;
 
 namespace kalvane {
 
-class Child;
 class ConvertHost;
+class Document;
 class DragDrop_Dialog;
 class EditorBuffer;
 class TagEngine;
@@ -31,12 +31,12 @@ class Converter {
     // "!Tab_Table", "!Table_Tab", "!Text_HTML", "!Outline_HTML" and "!DragDrop".
     void register_commands(TagEngine& engine);
 
-    void tabs_to_table(Child& c);
-    void table_to_tabs(Child& c);
-    void text_to_html(Child& c);
-    void outline_to_html(Child& c);
+    void tabs_to_table(Document& c);
+    void table_to_tabs(Document& c);
+    void text_to_html(Document& c);
+    void outline_to_html(Document& c);
     // kind 0 table, 1 text, 2 outline.
-    void convert(int kind, Child& c);
+    void convert(int kind, Document& c);
 
     // The whole text back in the default font, left aligned; colours stay.
     void reset_formatting(EditorBuffer& buffer);
@@ -54,10 +54,10 @@ class Converter {
 
   private:
     // Runs insert at the caret of c's editor and selects what it inserted.
-    void insert_and_select(Child& c, const std::function<void(QTextCursor&)>& insert);
+    void insert_and_select(Document& c, const std::function<void(QTextCursor&)>& insert);
     // Imports content into c at its caret converted by kind, as inserting it and converting
     // the inserted range would, without putting the rich content into the editor first.
-    void import_converted(Child& c, const QTextDocument& content,
+    void import_converted(Document& c, const QTextDocument& content,
                           const std::function<void(QTextCursor&)>& insert, int kind);
 
     ConvertHost& host_;

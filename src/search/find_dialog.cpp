@@ -32,7 +32,7 @@ void Find_dialog::find_do() {
 }
 
 void Find_dialog::find_next() {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (host_.files_open() <= 0 || !ed) {
         return;
     }

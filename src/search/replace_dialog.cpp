@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
 #include "platform/progress_window.h"
@@ -57,7 +59,7 @@ void Replace_dialog::snapshot_once(EditorBuffer& ed) {
 }
 
 void Replace_dialog::find_process(bool replace_all) {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     // While Replace All runs, a second one (from a click let through) must not start.
     if (host_.files_open() <= 0 || !ed || host_.progress_window().busy()) {
         return;
@@ -93,7 +95,12 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
     const Progress::Busy busy(progress);
     // The progress window takes the focus while it shows; the box that had it gets it back.
     const QPointer<QWidget> had_focus = focusWidget();
-    host_.set_suppress_changes(true);
+    // The edits do not mark the document changed one by one; it is marked once, below.
+    const QPointer<Document> doc = host_.current_document();
+    std::optional<SuppressChanges> quiet;
+    if (doc) {
+        quiet.emplace(*doc);
+    }
     ed.setVisible(false);
 
     const int start = ed.SelStart();
@@ -127,9 +134,9 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
     }
     progress.pbar_val(bar_max);
     ed.setVisible(true);
-    host_.set_suppress_changes(false);
-    if (job.replaced() > 0) {
-        host_.mark_changed();
+    quiet.reset();
+    if (job.replaced() > 0 && doc) {
+        doc->set_datachanged(true);
     }
     // Whatever stopped it, the next Replace click searches first.
     match_pending = 0;
@@ -145,7 +152,7 @@ void Replace_dialog::replace_all(EditorBuffer& ed, int options) {
 }
 
 void Replace_dialog::replace_clicked() {
-    EditorBuffer* ed = host_.current_editor();
+    EditorBuffer* ed = editor();
     if (host_.files_open() <= 0 || !ed || host_.progress_window().busy()) {
         return;
     }

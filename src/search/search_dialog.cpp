@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "search/search_host.h"
 
@@ -145,9 +146,14 @@ void SearchDialog::finish_layout() {
             &SearchDialog::close_clicked);
 }
 
+EditorBuffer* SearchDialog::editor() const {
+    Document* d = host_.current_document();
+    return d ? &d->editor() : nullptr;
+}
+
 void SearchDialog::prepare_and_show() {
     range_end = SearchRange{};
-    if (EditorBuffer* ed = host_.current_editor()) {
+    if (EditorBuffer* ed = editor()) {
         const int length = ed->SelLength();
         if (length > 0 && length < kShortSelection) {
             // The characters themselves: SelText reads a lone line break as "".

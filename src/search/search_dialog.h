@@ -58,6 +58,8 @@ class SearchDialog : public QDialog {
     void prepare_and_show();
     // A new text of combo (differing from last) goes to the top of its list.
     static void update_history(QComboBox* combo, QString& last);
+    // The editor of the current document; nullptr while none is open.
+    EditorBuffer* editor() const;
     // The option bits of Find from the switches as they stand.
     int options() const { return find_options(whole_word, match_case); }
     // The close steps both dialogs share, after their own: hidden, not in use, the palettes

@@ -4,26 +4,19 @@
 
 #include <QString>
 
+#include "documents/frame_host.h"
 #include "tags/custom_commands.h"
-
-class QWidget;
 
 namespace kalvane {
 
-class Desktop;
 class EditorBuffer;
 class FileSystem;
 
-class TagHost {
+// frame() is the owner of the palettes and parent of dialogs.
+class TagHost : public FrameHost {
   public:
-    virtual ~TagHost() = default;
-
-    virtual Desktop& desktop() = 0;
     virtual FileSystem& file_system() = 0;
-    // The frame window: owner of the palettes and parent of dialogs.
-    virtual QWidget* frame() = 0;
 
-    virtual int files_open() const = 0;
     // Editor of current_form; nullptr while no document is open.
     virtual EditorBuffer* current_editor() = 0;
     // Creates a blank document that becomes current_form (new_document(show)).
@@ -34,7 +27,6 @@ class TagHost {
     // the user cancelled.
     virtual QString locate_file(const QString& t, const QString& f, const QString& p,
                                 bool check_file) = 0;
-    virtual void test_refocus() = 0;
     virtual void help_launch(int topic) = 0;
 
     // The user's 32 command records, owned by the frame for the whole run.

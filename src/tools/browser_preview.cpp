@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -65,12 +64,11 @@ void SiteTools::select_and_launch(int i) {
 }
 
 QString SiteTools::write_preview() {
-    Child* doc = host_.active_document();
+    Document* doc = host_.active_document();
     FileSystem& fs = host_.file_system();
-    const QString folder =
-        doc->document().pathname().isEmpty() ? fs.current_folder() : doc->document().pathname();
+    const QString folder = doc->pathname().isEmpty() ? fs.current_folder() : doc->pathname();
     // The copy is written as the document's own file would be.
-    TextFormat format = doc->document().file_format();
+    TextFormat format = doc->file_format();
     const QByteArray bytes = encode_text_file(doc->editor().Text(), &format);
     for (int n = 0;; ++n) {
         const QString name = preview_file_name(folder, n);
@@ -117,7 +115,7 @@ void SiteTools::launch_browser() {
                           Icon::Stop, Buttons::Ok});
         return;
     }
-    Child* doc = host_.active_document();
+    Document* doc = host_.active_document();
     if (host_.files_open() <= 0 || doc == nullptr) {
         return;
     }
@@ -138,8 +136,7 @@ void SiteTools::launch_browser() {
     host_.palettes_away_for_outside_program();
     // The page is the browser's one argument, whatever characters the paths hold; the
     // document's folder becomes the browser's working folder, not the program's own.
-    const LaunchResult started =
-        d.launch(command, QStringList{argument}, doc->document().pathname());
+    const LaunchResult started = d.launch(command, QStringList{argument}, doc->pathname());
     if (!started.started) {
         d.message(Message{QStringLiteral("Browser Launch Error: ") + started.error,
                           QStringLiteral("Kalvane"), Icon::None, Buttons::Ok});

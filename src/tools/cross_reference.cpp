@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -20,8 +19,8 @@ void SiteTools::cross_reference(bool only_unreferenced) {
     if (progress.busy()) {
         return;
     }
-    Child* doc = host_.active_document();
-    if (host_.files_open() <= 0 || doc == nullptr || doc->document().noname()) {
+    Document* doc = host_.active_document();
+    if (host_.files_open() <= 0 || doc == nullptr || doc->noname()) {
         host_.desktop().message(Message{
             QStringLiteral("The current document is not saved and therefore has no directory "
                            "associated\r\nwith it.  Please open an existing document, or save "
@@ -29,22 +28,22 @@ void SiteTools::cross_reference(bool only_unreferenced) {
             QStringLiteral("Cross-Reference Generator"), Icon::Information, Buttons::Ok});
         return;
     }
-    const QString folder = doc->document().pathname();
+    const QString folder = doc->pathname();
 
     host_.new_document(true);
     // The report goes into this document, whichever becomes active while the pages are read.
-    const QPointer<Child> report = host_.active_document();
+    const QPointer<Document> report = host_.active_document();
     if (report.isNull() || report.data() == doc) {
         return;
     }
     FontChoice font = report->editor().Font();
     font.name = fixed_pitch_family(QStringLiteral("Courier New"));
     report->editor().setFont(font);
-    report->document().set_filename(
+    report->set_filename(
         QStringLiteral("~Table - ") +
         (only_unreferenced ? QStringLiteral("Unused Files") : QStringLiteral("All Files")) +
         QStringLiteral(".txt"));
-    report->document().file_format().line_end = LineEnd::CrLf;
+    report->file_format().line_end = LineEnd::CrLf;
 
     QString text;
     {

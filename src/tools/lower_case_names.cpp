@@ -3,7 +3,6 @@
 #include <QStringList>
 #include <map>
 
-#include "documents/child.h"
 #include "documents/document.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -21,8 +20,8 @@ void SiteTools::lower_case_names() {
     }
     Desktop& d = host_.desktop();
     const QString title = QStringLiteral("Convert File Names to lowercase");
-    Child* doc = host_.active_document();
-    if (host_.files_open() <= 0 || doc == nullptr || doc->document().pathname().isEmpty()) {
+    Document* doc = host_.active_document();
+    if (host_.files_open() <= 0 || doc == nullptr || doc->pathname().isEmpty()) {
         d.message(Message{QStringLiteral("You must have an open, saved document to use this "
                                          "feature."),
                           QStringLiteral("Document not Saved"), Icon::Information, Buttons::Ok});
@@ -42,20 +41,20 @@ void SiteTools::lower_case_names() {
     }
 
     FileSystem& fs = host_.file_system();
-    const QString folder = doc->document().pathname();
+    const QString folder = doc->pathname();
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const LowerCasePlan plan = lower_case_plan(fs.list_matching(folder, QStringLiteral("*.*")),
                                                fs.undecodable_names(folder));
 
     // Open documents are known by their files' identities while the files still have their
     // old names.
-    std::map<QString, Child*> by_file;
-    for (Child* c : host_.open_documents()) {
-        if (!c->document().noname()) {
-            by_file[fs.canonical(c->document().filename())] = c;
+    std::map<QString, Document*> by_file;
+    for (Document* c : host_.open_documents()) {
+        if (!c->noname()) {
+            by_file[fs.canonical(c->filename())] = c;
         }
     }
-    std::map<QString, Child*> document_of;
+    std::map<QString, Document*> document_of;
     for (const RenameStep& step : plan.renames) {
         const auto it = by_file.find(fs.canonical(prefix + step.from));
         if (it != by_file.end()) {

@@ -5,7 +5,7 @@ class QMainWindow;
 
 namespace kalvane {
 
-class Child;
+class Document;
 
 class PageCheckHost {
   public:
@@ -13,9 +13,9 @@ class PageCheckHost {
     // The frame, where the list of findings docks.
     virtual QMainWindow* page_check_frame() = 0;
     // The document commands act on; nullptr while none is open.
-    virtual Child* page_check_document() = 0;
-    // Makes c the current document and gives it the keyboard focus.
-    virtual void page_check_focus(Child* c) = 0;
+    virtual Document* page_check_document() = 0;
+    // Makes d the current document and gives it the keyboard focus.
+    virtual void page_check_focus(Document* d) = 0;
 };
 
 }  // namespace kalvane

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <utility>
 
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "tools/page_check_host.h"
@@ -105,7 +104,7 @@ void fill_findings_list(QTreeWidget* list, const std::vector<PageFinding>& findi
 // One check: what it was given, and what it found, written by the worker thread and read by
 // the window thread only after the thread finished.
 struct PageCheck::Job {
-    QPointer<Child> document;
+    QPointer<Document> document;
     QString text;
     Encoding encoding = Encoding::Utf8;
     std::vector<PageFinding> findings;
@@ -135,14 +134,14 @@ PageCheck::~PageCheck() {
 }
 
 void PageCheck::run() {
-    Child* c = host_.page_check_document();
+    Document* c = host_.page_check_document();
     if (c == nullptr) {
         return;
     }
     auto job = std::make_shared<Job>();
     job->document = c;
     job->text = c->editor().Text();
-    job->encoding = c->document().file_format().encoding;
+    job->encoding = c->file_format().encoding;
     job_ = job;
     checked_ = c;
     show_text(QStringLiteral("Checking ..."));
@@ -201,13 +200,13 @@ void PageCheck::activated(QTreeWidgetItem* item) {
         return;
     }
     // The line and column shown, in the text as it is now.
-    Child* c = checked_;
+    Document* c = checked_;
     const QPoint p = place.toPoint();
     c->editor().setSelStart(offset_of(c->editor().Text(), p.y(), p.x()));
     host_.page_check_focus(c);
 }
 
-void PageCheck::document_closed(Child* c) {
+void PageCheck::document_closed(Document* c) {
     if (c != checked_) {
         return;
     }

@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 
 namespace kalvane {
 
-class Child;
+class Document;
 class PageCheckHost;
 
 // The columns of the list.
@@ -44,7 +44,7 @@ class PageCheck : public QObject {
     // The menu command: checks the current document and shows the list when done.
     void run();
     // A document window unloads: its entries go.
-    void document_closed(Child* c);
+    void document_closed(Document* c);
 
     QDockWidget* window() const { return dock_; }
     QTreeWidget* list() const { return list_; }
@@ -66,7 +66,7 @@ class PageCheck : public QObject {
     PageCheckHost& host_;
     QDockWidget* dock_ = nullptr;
     QTreeWidget* list_ = nullptr;
-    QPointer<Child> checked_;
+    QPointer<Document> checked_;
     std::shared_ptr<Job> job_;
     std::vector<QPointer<QThread>> threads_;
 };

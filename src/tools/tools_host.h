@@ -6,30 +6,24 @@
 #include <array>
 #include <vector>
 
-class QWidget;
+#include "documents/frame_host.h"
 
 namespace kalvane {
 
-class Child;
-class Desktop;
+class Document;
 class FileSystem;
 class Progress;
 
-class ToolsHost {
+class ToolsHost : public FrameHost {
   public:
-    virtual ~ToolsHost() = default;
-
-    virtual Desktop& desktop() = 0;
     virtual FileSystem& file_system() = 0;
-    virtual QWidget* frame() = 0;
 
-    virtual int files_open() const = 0;
-    // current_form; nullptr while no document is open.
-    virtual Child* active_document() = 0;
-    virtual const std::vector<Child*>& open_documents() const = 0;
+    // The document of current_form; nullptr while none is open.
+    virtual Document* active_document() = 0;
+    // The open documents in loading order.
+    virtual std::vector<Document*> open_documents() const = 0;
     // Creates a blank document that becomes current_form (new_document(show)).
     virtual void new_document(bool show) = 0;
-    virtual void test_refocus() = 0;
     // The one operation through which a file is chosen; "" when nothing was.
     virtual QString locate_file(const QString& t, const QString& f, const QString& p,
                                 bool check_file) = 0;
@@ -49,7 +43,7 @@ class ToolsHost {
 
     // The file of an open document, or one in the recent-file list, now has a new name.
     // document is the open document of that file, or nullptr.
-    virtual void file_renamed(const QString& from, const QString& to, Child* document) = 0;
+    virtual void file_renamed(const QString& from, const QString& to, Document* document) = 0;
 };
 
 }  // namespace kalvane

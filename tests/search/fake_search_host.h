@@ -1,64 +1,57 @@
 #pragma once
-// A frame for the Find and Replace dialog tests: a bare window with up to two documents, each
-// one real editor, the scripted desktop and the real progress window. It records what the
-// dialogs asked of it.
+// A frame for the Find and Replace dialog tests: a bare window with up to two documents, the
+// scripted desktop and the real progress window. It records what the dialogs asked of it, and
+// whether the documents' edits came while their changes were suppressed.
 
-#include <QWidget>
-#include <memory>
 #include <vector>
 
-#include "editor/editor_buffer.h"
-#include "platform/progress_window.h"
 #include "search/search_host.h"
-#include "support/fake_desktop.h"
+#include "support/fake_frame.h"
 
 namespace kalvane {
 
-class FakeSearchHost : public SearchHost {
+class FakeSearchHost : public FakeFrame<SearchHost> {
   public:
     struct Snapshot {
         EditorBuffer* editor;
         QString text;
     };
 
-    explicit FakeSearchHost(int documents = 1) : progress(&frame_window) {
-        frame_window.setObjectName(QStringLiteral("Main"));
-        frame_window.setGeometry(100, 100, 800, 600);
+    explicit FakeSearchHost(int documents = 1) {
         for (int i = 0; i < documents; ++i) {
-            auto* e = new EditorBuffer(&frame_window, desk.dpi);
-            e->setGeometryTwips(100 + 5000 * i, 100, 4800, 4000);
-            editors.push_back(e);
+            Document& d = add_document();
+            editors.push_back(&d.editor());
+            QObject::connect(&d.editor(), &EditorBuffer::Change, &window, [this, doc = &d] {
+                ++(doc->suppress_changes() ? quiet_edits : loud_edits);
+            });
         }
-        current = editors.empty() ? nullptr : editors.front();
+        editor = editors.empty() ? nullptr : editors.front();
+        current = docs.empty() ? nullptr : docs.front();
     }
 
-    Desktop& desktop() override { return desk; }
-    QWidget* frame() override { return &frame_window; }
-    int files_open() const override { return current ? int(editors.size()) : 0; }
-    EditorBuffer* current_editor() override { return current; }
-    void undo_push() override { snapshots.push_back({current, current ? current->Text() : ""}); }
+    // The current document is the one whose editor the test made current.
+    Document* current_document() override {
+        for (Document* d : docs) {
+            if (&d->editor() == editor) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+    void undo_push() override { snapshots.push_back({editor, editor ? editor->Text() : ""}); }
     void test_refocus() override { ++refocuses; }
     void help_launch(int topic) override { help_topics.push_back(topic); }
     void hide_palettes() override { ++palettes_hidden; }
     void float_palettes() override { ++palettes_floated; }
     Progress& progress_window() override { return progress; }
-    void set_suppress_changes(bool on) override {
-        suppress = on;
-        suppress_calls.push_back(on);
-    }
-    void mark_changed() override { changed.push_back(current); }
 
-    FakeDesktop desk;
-    QWidget frame_window;
-    Progress progress;
     std::vector<EditorBuffer*> editors;
-    EditorBuffer* current = nullptr;
+    EditorBuffer* editor = nullptr;
 
     std::vector<Snapshot> snapshots;
-    std::vector<EditorBuffer*> changed;
-    std::vector<bool> suppress_calls;
-    bool suppress = false;
-    int refocuses = 0;
+    // Edits of the documents' text while their changes were suppressed, and otherwise.
+    int quiet_edits = 0;
+    int loud_edits = 0;
     int palettes_hidden = 0;
     int palettes_floated = 0;
     std::vector<int> help_topics;

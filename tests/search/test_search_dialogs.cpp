@@ -24,18 +24,20 @@ using namespace kalvane;
 namespace {
 
 struct Fixture {
-    explicit Fixture(int documents = 1) : host(documents), search(host) {
-        host.frame_window.show();
-    }
+    explicit Fixture(int documents = 1) : host(documents), search(host) { host.window.show(); }
     ~Fixture() { host.desk.verify_all_used(); }
 
-    EditorBuffer& ed() { return *host.current; }
+    EditorBuffer& ed() { return *host.editor; }
+    Document& doc() { return *host.current_document(); }
     Find_dialog& find() { return search.find_dialog(); }
     Replace_dialog& replace() { return search.replace_dialog(); }
+    // The current document holds text, unchanged, with [start, start + length) selected.
     void set(const QString& text, int start = 0, int length = 0) {
         ed().setText(text);
         ed().setSelStart(start);
         ed().setSelLength(length);
+        doc().set_datachanged(false);
+        host.quiet_edits = host.loud_edits = 0;
     }
     void click(SearchDialog& d, const char* name) { d.button(QString::fromLatin1(name))->click(); }
 
@@ -320,7 +322,7 @@ void TestSearchDialogs::replace_only_the_match_still_selected() {
             f.ed().setSelLength(2);
             break;
         case 5:
-            f.host.current = f.host.editors[1];
+            f.host.editor = f.host.editors[1];
             f.ed().setSelStart(2);
             f.ed().setSelLength(2);
             break;
@@ -402,12 +404,15 @@ void TestSearchDialogs::replace_all() {
     QCOMPARE(f.host.desk.messages[0].title, QStringLiteral("Replace"));
     QCOMPARE(f.host.desk.messages[0].icon, Icon::Information);
     const bool replaced = result != text;
-    QCOMPARE(f.host.changed.size(), std::size_t(replaced ? 1 : 0));
+    // Marked changed once, at the end: no replacement of the run marked it.
+    QCOMPARE(f.doc().datachanged(), replaced);
+    QCOMPARE(f.host.quiet_edits > 0, replaced);
+    QCOMPARE(f.host.loud_edits, 0);
+    QVERIFY(!f.doc().suppress_changes());
     QCOMPARE(f.host.snapshots.size(), std::size_t(replaced ? 1 : 0));
     if (replaced) {
         QCOMPARE(f.host.snapshots[0].text, text);
     }
-    QCOMPARE(f.host.suppress_calls, (std::vector<bool>{true, false}));
     QVERIFY(f.ed().isVisible());
     QVERIFY(!f.replace().match_pending);
     QVERIFY(f.host.progress.window() == nullptr);
@@ -454,7 +459,7 @@ void TestSearchDialogs::one_undo_snapshot_per_document() {
     QCOMPARE(f.host.snapshots.size(), std::size_t(1));
     QCOMPARE(f.host.snapshots[0].text, QStringLiteral("a a a"));
 
-    f.host.current = second;
+    f.host.editor = second;
     second->setSelStart(0);
     f.replace().combo1()->setEditText(QStringLiteral("b"));
     f.click(f.replace(), "Replace");  // finds the second "b"
@@ -465,7 +470,7 @@ void TestSearchDialogs::one_undo_snapshot_per_document() {
     QCOMPARE(f.host.snapshots[1].text, QStringLiteral("b b"));
 
     // Opening the dialog again starts afresh.
-    f.host.current = first;
+    f.host.editor = first;
     first->setSelStart(0);
     f.search.do_find(true);
     f.replace().combo1()->setEditText(QStringLiteral("d"));
@@ -502,7 +507,7 @@ void TestSearchDialogs::cancel_stops_replace_all() {
     const int found = f.ed().SelStart();
     QCOMPARE(found, 501);
     bool saw_window = false;
-    QTimer::singleShot(0, &f.host.frame_window, [&] {
+    QTimer::singleShot(0, &f.host.window, [&] {
         ProgressWindow* w = f.host.progress.window();
         saw_window = w && w->isVisible() && w->windowTitle() == QStringLiteral("Replacing") &&
                      w->bar()->minimum() == found && w->bar()->maximum() == f.ed().length();
@@ -524,9 +529,10 @@ void TestSearchDialogs::cancel_stops_replace_all() {
     QVERIFY(now.left(f.ed().SelStart()).endsWith(QStringLiteral(" new")));
     QVERIFY(!now.left(f.ed().SelStart()).contains(QStringLiteral("oldterm")));
     QVERIFY(!f.replace().match_pending);
-    QCOMPARE(f.host.changed.size(), std::size_t(1));
+    QVERIFY(f.doc().datachanged());
+    QCOMPARE(f.host.loud_edits, 0);
     QVERIFY(f.ed().isVisible());
-    QVERIFY(!f.host.suppress);
+    QVERIFY(!f.doc().suppress_changes());
     QVERIFY(f.host.progress.window() == nullptr);
     QVERIFY(f.replace().isVisible());
     // The next Replace All starts with Cancel cleared and finishes the rest.
@@ -544,7 +550,7 @@ void TestSearchDialogs::close_stops_replace_all() {
     f.replace().slice_ms = 0;
     f.replace().combo1()->setEditText(QStringLiteral("oldterm"));
     f.replace().combo2()->setEditText(QStringLiteral("new"));
-    QTimer::singleShot(0, &f.host.frame_window,
+    QTimer::singleShot(0, &f.host.window,
                        [&] { system_click(f.replace().button(QStringLiteral("Cancel"))); });
     f.click(f.replace(), "ReplaceAll");
     QVERIFY(f.host.desk.messages.empty());
@@ -571,14 +577,14 @@ void TestSearchDialogs::only_close_is_let_through_while_replace_all_runs() {
     f.replace().combo1()->setEditText(QStringLiteral("oldterm"));
     f.replace().combo2()->setEditText(QStringLiteral("new"));
     bool let_through = false;
-    QTimer::singleShot(0, &f.host.frame_window, [&] {
+    QTimer::singleShot(0, &f.host.window, [&] {
         // The other buttons, the text boxes, the other document and the frame take nothing.
         system_click(f.replace().button(QStringLiteral("Help")));
         system_click(f.replace().combo2());
         QTest::keyClick(f.replace().windowHandle(), Qt::Key_X);
         QTest::keyClick(f.replace().windowHandle(), Qt::Key_Escape);
         system_click(other.widget());
-        QTest::keyClick(f.host.frame_window.windowHandle(), Qt::Key_Y);
+        QTest::keyClick(f.host.window.windowHandle(), Qt::Key_Y);
         let_through = f.replace().isVisible() && f.host.progress.busy();
         // The progress window's own Cancel still works.
         ProgressWindow* w = f.host.progress.window();
@@ -617,7 +623,6 @@ void TestSearchDialogs::nothing_without_a_document() {
     f.find().combo1()->setEditText(QStringLiteral("a"));
     f.click(f.find(), "FindNext");
     QVERIFY(f.host.desk.messages.empty());
-    QVERIFY(f.host.suppress_calls.empty());
     QVERIFY(f.host.progress.window() == nullptr);
 }
 
