@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace kalvane {
 
@@ -70,27 +69,50 @@ struct Range {
 // The keys that occur once in a[r.a0, r.a1) and once in b[r.b0, r.b1), as pairs in a's order,
 // reduced to their longest chain that is increasing in b too.
 std::vector<LinePair> anchors(const std::uint64_t* a, const std::uint64_t* b, const Range& r) {
+    // An open-addressed table of a's keys: they are hashes, so their low bits spread.
     struct Slot {
-        int in_a = 0;
-        int in_b = 0;
-        qsizetype at_b = 0;
+        std::uint64_t key = 0;
+        std::uint32_t at_b = 0;  // from r.b0
+        std::uint8_t in_a = 0;   // 0, 1 or 2 for more
+        std::uint8_t in_b = 0;
     };
-    std::unordered_map<std::uint64_t, Slot> seen;
-    seen.reserve(std::size_t(r.a1 - r.a0));
+    std::size_t size = 16;
+    while (size < std::size_t(r.a1 - r.a0) * 2) {
+        size *= 2;
+    }
+    std::vector<Slot> table(size);
+    const auto slot = [&](std::uint64_t key, bool add) -> Slot* {
+        for (std::size_t k = std::size_t(key) & (size - 1);; k = (k + 1) & (size - 1)) {
+            Slot& s = table[k];
+            if (s.in_a == 0) {
+                if (!add) {
+                    return nullptr;
+                }
+                s.key = key;
+                return &s;
+            }
+            if (s.key == key) {
+                return &s;
+            }
+        }
+    };
     for (qsizetype i = r.a0; i < r.a1; ++i) {
-        ++seen[a[i]].in_a;
+        Slot* s = slot(a[i], true);
+        s->in_a = std::uint8_t(std::min(s->in_a + 1, 2));
     }
     for (qsizetype j = r.b0; j < r.b1; ++j) {
-        auto it = seen.find(b[j]);
-        if (it != seen.end() && it->second.in_b++ == 0) {
-            it->second.at_b = j;
+        if (Slot* s = slot(b[j], false)) {
+            if (s->in_b++ == 0) {
+                s->at_b = std::uint32_t(j - r.b0);
+            }
+            s->in_b = std::min<std::uint8_t>(s->in_b, 2);
         }
     }
     std::vector<LinePair> unique;
     for (qsizetype i = r.a0; i < r.a1; ++i) {
-        const Slot& s = seen[a[i]];
-        if (s.in_a == 1 && s.in_b == 1) {
-            unique.push_back({i, s.at_b});
+        const Slot* s = slot(a[i], false);
+        if (s->in_a == 1 && s->in_b == 1) {
+            unique.push_back({i, r.b0 + qsizetype(s->at_b)});
         }
     }
     // Longest increasing run of b offsets (patience sorting): ends[k] is the index in unique
@@ -253,6 +275,19 @@ std::vector<LinePair> line_up(const std::uint64_t* a, qsizetype na, const std::u
     return out;
 }
 
+void keep_breaks_apart(QStringView text, std::vector<LineEnd>& styles) {
+    qsizetype previous = -2;
+    std::size_t k = 0;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0 && k < styles.size();
+         i = text.indexOf(u'\n', i + 1), ++k) {
+        if (i == previous + 1 && k > 0 && styles[k - 1] == LineEnd::Cr &&
+            styles[k] == LineEnd::Lf) {
+            styles[k] = LineEnd::CrLf;
+        }
+        previous = i;
+    }
+}
+
 QString with_line_ends(QStringView text, LineEnd main, const std::vector<LineEnd>& styles) {
     if (styles.empty() && (main == LineEnd::Lf || !text.contains(u'\n'))) {
         return text.toString();
@@ -261,35 +296,34 @@ QString with_line_ends(QStringView text, LineEnd main, const std::vector<LineEnd
         QString out = text.toString();
         return out.replace(u'\n', u'\r');
     }
-    // Built in one pass: QString::replace with a longer text moves the tail again and again,
-    // seconds on a large page.
     const auto style = [&](qsizetype k) { return styles.empty() ? main : styles[std::size_t(k)]; };
-    qsizetype pairs = 0;
-    if (styles.empty()) {
-        pairs = text.count(u'\n');
-    } else {
-        pairs = std::count(styles.begin(), styles.end(), LineEnd::CrLf);
-    }
-    QString out;
-    out.reserve(text.size() + pairs);
+    const qsizetype pairs = styles.empty()
+                                ? text.count(u'\n')
+                                : std::count(styles.begin(), styles.end(), LineEnd::CrLf);
+    // Written into a buffer of the final size, a line at a time.
+    QString out(text.size() + pairs, Qt::Uninitialized);
+    const char16_t* p = text.utf16();
+    auto* d = reinterpret_cast<char16_t*>(out.data());
     qsizetype from = 0;
     qsizetype k = 0;
     for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1), ++k) {
-        out.append(text.sliced(from, i - from));
+        std::memcpy(d, p + from, std::size_t(i - from) * sizeof(char16_t));
+        d += i - from;
         switch (style(k)) {
             case LineEnd::Lf:
-                out.append(u'\n');
+                *d++ = u'\n';
                 break;
             case LineEnd::CrLf:
-                out.append(u"\r\n");
+                *d++ = u'\r';
+                *d++ = u'\n';
                 break;
             case LineEnd::Cr:
-                out.append(u'\r');
+                *d++ = u'\r';
                 break;
         }
         from = i + 1;
     }
-    out.append(text.sliced(from));
+    std::memcpy(d, p + from, std::size_t(text.size() - from) * sizeof(char16_t));
     return out;
 }
 

@@ -46,6 +46,11 @@ class LineEndTable {
     std::vector<LineEnd> styles_;
 };
 
+// styles, one for each break of text, made fit to be written: an LF right after a CR (an
+// empty line between them, which an edit can make) would read back as one CR LF break, so such
+// an LF becomes CR LF.
+void keep_breaks_apart(QStringView text, std::vector<LineEnd>& styles);
+
 // text (breaks as "\n") with the k-th break written in styles[k]; every break in main when
 // styles is empty.
 QString with_line_ends(QStringView text, LineEnd main, const std::vector<LineEnd>& styles);

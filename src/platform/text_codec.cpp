@@ -135,21 +135,16 @@ bool names_utf8(const QString& name) {
     return n == u"utf-8" || n == u"utf8" || n == u"unicode-1-1-utf-8";
 }
 
-// Names of UTF-16 and UTF-32. A page read without a byte-order mark cannot be in either: its
-// declaration was read as ASCII.
-bool names_wide_unicode(const QString& name) {
-    static const char* const kNames[] = {
-        "utf-16",  "utf-16le",  "utf-16be",    "utf16",       "utf16le",         "utf16be",
-        "utf-32",  "utf-32le",  "utf-32be",    "utf32",       "utf32le",         "utf32be",
-        "ucs-2",   "ucs2",      "ucs-4",       "ucs4",        "iso-10646-ucs-2", "iso-10646-ucs-4",
-        "unicode", "csunicode", "unicodefeff", "unicodefffe", "csucs4"};
-    const QString n = name.toLower();
-    for (const char* k : kNames) {
-        if (n == QLatin1String(k)) {
-            return true;
-        }
+// Whether cs reads and writes ASCII as ASCII, as a page's declaration was read. UTF-16, UTF-32
+// (under any of their names), UTF-7 and EBCDIC pages do not: without a byte-order mark a
+// declaration of one is ignored, as browsers do.
+bool ascii_compatible(const Charset& cs) {
+    QByteArray ascii = "\t\n\r";
+    for (char c = 0x20; c < 0x7F; ++c) {
+        ascii += c;
     }
-    return false;
+    const QString text = QString::fromLatin1(ascii);
+    return cs.encode(text) == ascii && cs.decode(ascii) == text;
 }
 
 // Names that mean the Latin-1 family, which pages read as Windows-1252.
@@ -453,18 +448,16 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
     } else {
         pass = decode_bytes(bytes, ByteCharset::Utf8);
         if (pass.invalid > 0) {
-            QString declared = declared_charset(
+            const QString declared = declared_charset(
                 QString::fromLatin1(bytes.constData(), std::min<qsizetype>(n, 1024)));
-            if (names_wide_unicode(declared)) {
-                declared.clear();
-            }
             std::unique_ptr<Charset> cs;
             if (!declared.isEmpty() && names_utf8(declared)) {
                 // Declared as UTF-8: stays UTF-8 with its invalid bytes kept.
             } else if (!declared.isEmpty() && names_latin1(declared)) {
                 f.encoding = Encoding::Windows1252;
                 f.charset = declared;
-            } else if (!declared.isEmpty() && (cs = Charset::find(declared))) {
+            } else if (!declared.isEmpty() && (cs = Charset::find(declared)) &&
+                       ascii_compatible(*cs)) {
                 f.encoding = Encoding::Declared;
                 f.charset = declared;
                 exact = false;
@@ -531,6 +524,7 @@ QByteArray encode_text_file(const QString& text, TextFormat* format, bool refere
     if (format->line_ends) {
         keys = LineKeys::of(text);
         styles = format->line_ends->styles_for(keys, format->line_end);
+        keep_breaks_apart(text, styles);
     }
     const QString styled = with_line_ends(text, format->line_end, styles);
     if (format->line_ends) {

@@ -3,10 +3,10 @@
 // reading and kept, so an unchanged document is written back byte for byte.
 //
 // Decoding order: a byte-order mark (UTF-8, UTF-16, UTF-32); fully valid UTF-8; a charset
-// declared in a <meta> element within the first 1024 bytes (a UTF-16 or UTF-32 one is ignored:
-// without a mark the page cannot be in it); UTF-8 when the text holds valid multi-byte sequences
-// and its invalid bytes are fewer than 1 in 1000 and fewer than those sequences; else
-// Windows-1252.
+// declared in a <meta> element within the first 1024 bytes (one that does not read ASCII as
+// ASCII, such as UTF-16 or UTF-32, is ignored: without a mark the page cannot be in it); UTF-8 when
+// the text holds valid multi-byte sequences and its invalid bytes are fewer than 1 in 1000 and
+// fewer than those sequences; else Windows-1252.
 //
 // Stand-ins. The editor cannot hold some of what a file may: a lone low surrogate in the
 // editor's text always stands for such a thing, and no decoder leaves a surrogate of the file's

@@ -88,6 +88,9 @@ class TestLineEnds : public QObject {
             << QByteArray("<p id=\"x\">first paragraph of the page</p>\r\n<p>second</p>\n<hr>\n");
         QTest::newRow("cr lines") << QByteArray("a\rb\nc\r") << 2 << 1 << "bb\nbbb"
                                   << QByteArray("a\rbb\rbbb\nc\r");
+        // The emptied line's LF would follow the CR at once and read back as CR LF.
+        QTest::newRow("a line emptied between a cr and an lf")
+            << QByteArray("a\rb\nc\n") << 2 << 1 << "" << QByteArray("a\r\r\nc\n");
         QTest::newRow("everything replaced: the main style")
             << most << 0 << 43 << "x\ny" << QByteArray("x\ny\n");
         QTest::newRow("last break removed")

@@ -450,6 +450,13 @@ void TestTextCodec::declared_charsets_data() {
     QTest::newRow("utf-32 declared without a mark")
         << QByteArray("<meta charset=utf-32>\xE9\xE8\xE0")
         << QString::fromUtf8("<meta charset=utf-32>éèà") << int(Encoding::Windows1252) << QString();
+    QTest::newRow("utf-32 under another spelling")
+        << QByteArray("<meta charset=\"ut-f32\">\xE9\r\n")
+        << QString::fromUtf8("<meta charset=\"ut-f32\">é\n") << int(Encoding::Windows1252)
+        << QString();
+    QTest::newRow("utf-7 declared") << QByteArray("<meta charset=utf-7>+AGEA-\xE9")
+                                    << QString::fromUtf8("<meta charset=utf-7>+AGEA-é")
+                                    << int(Encoding::Windows1252) << QString();
     QTest::newRow("declaration after 1024 bytes is not read")
         << (QByteArray(1030, ' ') + "<meta charset=koi8-r>\xC1\xC2")
         << (QString(1030, u' ') + QString::fromUtf8("<meta charset=koi8-r>ÁÂ"))
