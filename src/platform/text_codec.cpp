@@ -504,7 +504,17 @@ std::optional<DecodedText> decode_text_file(const QByteArray& bytes) {
 bool can_encode(const QString& text, const TextFormat& format) {
     switch (format.encoding) {
         case Encoding::Windows1252:
-            return encode_cp1252(text, false).has_value();
+            for (qsizetype i = 0; i < text.size();) {
+                const Item it = item_at(text, i);
+                const bool held =
+                    it.kind == Item::Byte || (it.kind == Item::Char && it.value <= 0xFFFF &&
+                                              cp1252_byte(char16_t(it.value)) >= 0);
+                if (!held) {
+                    return false;
+                }
+                i += it.length;
+            }
+            return true;
         case Encoding::Declared: {
             const auto cs = Charset::find(format.charset);
             return cs != nullptr && cs->encode(characters_of(text)).has_value();
