@@ -49,12 +49,13 @@ class Document : public QObject {
     // What the window's title shows: the name, and " (Changed)" while changed.
     QString caption() const;
 
-    // Encoding and line-end style of the file, kept for saving.
+    // Encoding and line ends of the file, kept for saving (each break's own style among them,
+    // see platform/line_ends).
     TextFormat& file_format() { return format_; }
     const TextFormat& file_format() const { return format_; }
-    // A file that its format would not write back exactly (mixed line breaks, some declared
-    // charsets) is kept as read, so that saving it unchanged writes it back byte for byte; any
-    // edit writes it in file_format, every break in its style.
+    // A file that its format would not write back exactly (some declared charsets, bytes that
+    // are no characters of its encoding) is kept as read, so that saving it unchanged writes it
+    // back byte for byte; any edit writes it in file_format.
     void keep_original(const QByteArray& bytes, const QString& text);
     // Writes the text to path in the file's encoding and line-end style; characters the
     // encoding cannot hold become numeric character references with references, else the file

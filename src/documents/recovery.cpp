@@ -47,8 +47,34 @@ QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars) {
              QByteArray::number(s.inode) + '\n';
         h += "link=" + s.link.toUtf8().toPercentEncoding() + '\n';
     }
+    if (doc.format.line_ends) {
+        // Runs of one style: "style:count,...".
+        h += "line_ends=";
+        const std::vector<LineEnd>& styles = doc.format.line_ends->styles();
+        for (std::size_t k = 0; k < styles.size();) {
+            std::size_t e = k;
+            while (e < styles.size() && styles[e] == styles[k]) {
+                ++e;
+            }
+            h += (k > 0 ? "," : "") + QByteArray::number(int(styles[k])) + ':' +
+                 QByteArray::number(qulonglong(e - k));
+            k = e;
+        }
+        h += '\n';
+    }
     h += "chars=" + QByteArray::number(chars) + "\n\n";
     return h;
+}
+
+QByteArray recovery_header_for(RecoveredDocument doc, const QByteArray& body) {
+    const QStringView text(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
+    if (doc.format.line_ends) {
+        LineKeys keys = LineKeys::of(text);
+        std::vector<LineEnd> styles = doc.format.line_ends->styles_for(keys, doc.format.line_end);
+        doc.format.line_ends =
+            LineEndTable::make(std::move(keys), std::move(styles), doc.format.line_end);
+    }
+    return recovery_header(doc, text.size());
 }
 
 std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
@@ -58,6 +84,7 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
     }
     RecoveredDocument doc;
     qsizetype chars = -1;
+    std::vector<LineEnd> styles;
     for (const QByteArray& line : bytes.left(end).split('\n').mid(1)) {
         const qsizetype eq = line.indexOf('=');
         const QByteArray key = line.left(eq);
@@ -74,6 +101,18 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
             doc.format.line_end = LineEnd(std::clamp(value.toInt(), 0, int(LineEnd::Cr)));
         } else if (key == "charset") {
             doc.format.charset = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        } else if (key == "line_ends") {
+            for (const QByteArray& run : value.split(',')) {
+                const qsizetype colon = run.indexOf(':');
+                const int style = run.left(colon).toInt();
+                const qsizetype count = run.mid(colon + 1).toLongLong();
+                if (colon < 0 || style < 0 || style > int(LineEnd::Cr) || count <= 0 ||
+                    count > bytes.size()) {
+                    styles.clear();
+                    break;
+                }
+                styles.insert(styles.end(), std::size_t(count), LineEnd(style));
+            }
         } else if (key == "chars") {
             chars = value.toLongLong();
         } else if (key == "stamp") {
@@ -96,6 +135,11 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
         return std::nullopt;
     }
     doc.text = QString(reinterpret_cast<const QChar*>(bytes.constData() + start), chars);
+    // Styles that do not fit the text are not its own: its breaks take the main style.
+    if (!styles.empty() && qsizetype(styles.size()) == doc.text.count(u'\n')) {
+        doc.format.line_ends =
+            LineEndTable::make(LineKeys::of(doc.text), std::move(styles), doc.format.line_end);
+    }
     return doc;
 }
 
@@ -256,10 +300,9 @@ void Recovery::step() {
         }
     }
     const QString path = folder_.path_of(d->number);
-    const QByteArray head = recovery_header(describe(*d->document), job_->body.size() / 2);
     QByteArray body = std::move(job_->body);
-    pool_.start([path, head, body = std::move(body)] {
-        RecoveryFolder::write_atomically(path, head, body);
+    pool_.start([path, doc = describe(*d->document), body = std::move(body)] {
+        RecoveryFolder::write_atomically(path, recovery_header_for(doc, body), body);
     });
     d->has_file = true;
     ++texts_taken_;
@@ -323,8 +366,7 @@ void Recovery::write_all_now() {
         }
         QByteArray body;
         append_body(&body, c->editor().Text());
-        if (RecoveryFolder::write_atomically(path, recovery_header(describe(*c), body.size() / 2),
-                                             body)) {
+        if (RecoveryFolder::write_atomically(path, recovery_header_for(describe(*c), body), body)) {
             d->has_file = true;
             d->pending = false;
         }

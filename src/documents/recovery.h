@@ -30,17 +30,22 @@ class DocumentHost;
 class Document;
 
 // The recovery file format: a header of "key=value" lines, an empty line, then the text as
-// UTF-16 in little-endian order (which keeps every character, lone surrogates included).
+// UTF-16 in little-endian order (which keeps every character, lone surrogates included). A
+// page whose breaks are not all of its main style lists the style of every break, in runs.
 struct RecoveredDocument {
     QString filename;
     bool noname = true;
-    TextFormat format;
+    TextFormat format;  // with format.line_ends for text
     QString text;
     // The file as the document last loaded or saved it, when the copy was written; copies of
     // earlier versions do not say.
     std::optional<FileSystem::FileStamp> stamp;
 };
 QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars);
+// The header for body, the text as UTF-16, of the document doc describes, whose line-end
+// table is the one of the text as last read or saved: it is lined up with body first, which
+// reads every line, so this runs on the worker.
+QByteArray recovery_header_for(RecoveredDocument doc, const QByteArray& body);
 // nullopt when bytes are not a complete recovery file.
 std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes);
 

@@ -74,12 +74,12 @@ class DocumentTest : public QObject {
 
     void filled_from_a_file_it_is_that_file_unchanged() {
         Page p;
-        // Mixed line breaks: kept as read, so an unchanged save writes the same bytes.
+        // Mixed line breaks, each written back in its own style.
         const QByteArray bytes = "<p>one</p>\r\n<p>two</p>\n";
         p.write(QStringLiteral("a.htm"), bytes);
         p.doc.editor().setSelText(QStringLiteral("old text"));
         const LoadedFile loaded = load_document_file(p.fs, p.path(QStringLiteral("a.htm")));
-        QVERIFY(loaded.ok && loaded.decoded.keep_original);
+        QVERIFY(loaded.ok);
         p.doc.fill(loaded);
         QCOMPARE(p.doc.editor().Text(), QStringLiteral("<p>one</p>\n<p>two</p>\n"));
         QVERIFY(!p.doc.datachanged());
@@ -87,11 +87,33 @@ class DocumentTest : public QObject {
         QCOMPARE(p.doc.seen_stamp, loaded.stamp);
         QVERIFY(p.doc.save_to(p.fs, p.path(QStringLiteral("copy.htm"))));
         QCOMPARE(p.read(QStringLiteral("copy.htm")), bytes);
-        // An edit writes every break in the file's style.
         p.doc.editor().setSelStart(0);
         p.doc.editor().setSelText(QStringLiteral("x"));
         QVERIFY(p.doc.save_to(p.fs, p.path(QStringLiteral("copy.htm"))));
-        QCOMPARE(p.read(QStringLiteral("copy.htm")), QByteArray("x<p>one</p>\r\n<p>two</p>\r\n"));
+        QCOMPARE(p.read(QStringLiteral("copy.htm")), "x" + bytes);
+    }
+
+    void bytes_kept_as_read_are_written_back_unchanged() {
+        Page p;
+        // UTF-16 with a byte left over, which no character holds: kept as read.
+        const QByteArray bytes(
+            "\xff\xfe"
+            "c\0a\0f\0\xe9\0"
+            "!",
+            11);
+        p.write(QStringLiteral("a.htm"), bytes);
+        const LoadedFile loaded = load_document_file(p.fs, p.path(QStringLiteral("a.htm")));
+        QVERIFY(loaded.ok && loaded.decoded.keep_original);
+        p.doc.fill(loaded);
+        QVERIFY(p.doc.save_to(p.fs, p.path(QStringLiteral("copy.htm"))));
+        QCOMPARE(p.read(QStringLiteral("copy.htm")), bytes);
+        // Filled again with nothing kept, the text is written in the format.
+        p.doc.fill(QStringLiteral("caf\u00e9"), p.doc.file_format(), QByteArray(), loaded.stamp,
+                   loaded.stamp);
+        QVERIFY(p.doc.save_to(p.fs, p.path(QStringLiteral("copy.htm"))));
+        QCOMPARE(p.read(QStringLiteral("copy.htm")), QByteArray("\xff\xfe"
+                                                                "c\0a\0f\0\xe9\0",
+                                                                10));
     }
 
     void saving_writes_the_files_encoding() {

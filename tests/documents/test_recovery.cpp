@@ -167,6 +167,35 @@ class RecoveryTest : public QObject {
         f.desktop.verify_all_used();
     }
 
+    // A page of several line-end styles: the copy keeps the style of every break, and the
+    // recovered page saves them as the page had them.
+    void copies_keep_each_break() {
+        MainFixture first;
+        no_startup_document(first);
+        Main& m = first.start();
+        m.recovery().set_timing(20, 200);
+        first.write("a.htm", "<p>one</p>\r\n<p>two</p>\n<p>three</p>\n");
+        m.open_document(first.path("a.htm"));
+        EditorBuffer& e = first.current()->editor();
+        e.setSelStart(int(e.Text().indexOf(u't')));
+        e.setSelText(QStringLiteral("<hr>\n"));
+        QTRY_VERIFY(only_recovery_file(first).has_value());
+        const QByteArray typed = "<p>one</p>\r\n<p><hr>\ntwo</p>\n<p>three</p>\n";
+        RecoveredDocument doc = *only_recovery_file(first);
+        QCOMPARE(doc.text, e.Text());
+        QCOMPARE(encode_text_file(doc.text, &doc.format), typed);
+        m.recovery().abandon();
+
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+        f.desktop.answer_list(0);
+        Main& again = f.start();
+        QCOMPARE(again.files_open(), 1);
+        QVERIFY(again.do_save());
+        QCOMPARE(first.read("a.htm"), typed);
+    }
+
     void recovered_page_keeps_the_identity_of_its_file_data() {
         QTest::addColumn<bool>("link");
         QTest::newRow("file changed since the copy") << false;

@@ -89,6 +89,12 @@ class PageCheckTest : public QObject {
         QTest::newRow("accents in UTF-8")
             << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << utf8
             << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("accents in UTF-16")
+            << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << int(Encoding::Utf16Le)
+            << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("a character beyond 16 bits in UTF-32")
+            << kHead + QStringLiteral("\U0001F600<p foo=1>a</p>") + kTail << int(Encoding::Utf32Be)
+            << "3:2 Warning <p> proprietary attribute \"foo\"";
         QTest::newRow("a character beyond 16 bits is one column")
             << kHead + QStringLiteral("\U0001F600<p foo=1>a</p>") + kTail << cp1252
             << "3:2 Warning <p> proprietary attribute \"foo\"";
