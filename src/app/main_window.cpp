@@ -604,11 +604,7 @@ void Main::show_about() {
 }
 
 void Main::editor_mouse_up(Child* c, int button, int shift, int x, int y) {
-    EditorBuffer& e = c->editor();
-    if (!testxy(x, y, QRectF(0, 0, e.Width(), e.Height()))) {
-        return;
-    }
-    builders_->editor_right_click(e, button, shift, x, y);
+    builders_->editor_right_click(c->editor(), button, shift, x, y);
 }
 
 // --- element builders -------------------------------------------------------

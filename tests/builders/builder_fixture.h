@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the builder tests: a frame with one document holding a text, and answers to the
-// modal question and the popup menu, given from inside their own event loops.
+// Helpers of the builder tests: a fake frame with one document holding a text, and answers to
+// the modal question and the popup menu, given from inside their own event loops.
 
 #include <QApplication>
 #include <QDir>
@@ -14,14 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/main_window.h"
 #include "builders/autocopy_dialog.h"
 #include "builders/builders.h"
-#include "documents/child.h"
 #include "documents/document.h"
-#include "documents/editing.h"
 #include "editor/editor_buffer.h"
-#include "support/main_fixture.h"
+#include "fake_builder_host.h"
 
 namespace kalvane {
 
@@ -76,29 +73,34 @@ inline std::unique_ptr<WhenShown<QMenu>> close_menu() {
 }
 
 struct BuilderFixture {
-    MainFixture f;
-    Main* m = nullptr;
+    FakeBuilderHost f;
+    // The frame's side, as the builders reach it.
+    FakeBuilderHost* m = &f;
 
-    // A frame whose document1 holds text with [start, start + length) selected.
+    // A shown frame whose document1 holds text with [start, start + length) selected.
     explicit BuilderFixture(const QString& text = QString(), int start = 0, int length = 0) {
-        m = &f.start();
+        f.window.show();
+        f.window.activateWindow();
+        QApplication::setActiveWindow(&f.window);
+        f.new_document(true);
         ed().setText(text);
         ed().setSelStart(start);
         ed().setSelLength(length);
         doc().set_datachanged(false);
+        QTest::qWait(1);
     }
-    EditorBuffer& ed() { return f.current()->editor(); }
-    Document& doc() { return f.current()->document(); }
-    Builders& b() { return m->builders(); }
-    void comm(const char* q) { m->process_comm(QString::fromLatin1(q)); }
+    EditorBuffer& ed() { return f.current->editor(); }
+    Document& doc() { return *f.current; }
+    Builders& b() { return f.builders; }
+    void comm(const char* q) { f.process_comm(QString::fromLatin1(q)); }
     // Saves document1 into the fixture's folder under name.
     void save_as(const QString& name) {
         QDir().mkpath(QFileInfo(f.path(name)).path());
-        f.desktop.answer_save(f.path(name));
-        QVERIFY(m->do_saveas(false));
+        f.desk.answer_save(f.path(name));
+        QVERIFY(f.save_document_as(false));
     }
     int undo_steps() { return doc().undo_store.count(); }
-    void undo() { m->editing().do_undo(); }
+    void undo() { f.undo(); }
 };
 
 }  // namespace kalvane

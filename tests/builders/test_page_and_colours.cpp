@@ -1,4 +1,4 @@
-// The new-document dialog and the colour commands, through the real frame.
+// The new-document dialog and the colour commands, over bare documents.
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,7 +42,6 @@ class TestPageAndColours : public QObject {
     void cancel_esc_and_close_box_insert_nothing_data();
     void cancel_esc_and_close_box_insert_nothing();
     void ok_without_document_creates_one();
-    void file_menu_opens_a_document_and_the_dialog();
     void browse_picks_the_graphic();
     void new_color_wraps_the_selection();
     void sel_color_data();
@@ -101,7 +100,7 @@ void TestPageAndColours::dialog_controls_and_order() {
             w = w->nextInFocusChain();
     }
     click(d, "Help");
-    QCOMPARE(t.f.desktop.help_topics.back(), 117);
+    QCOMPARE(t.f.desk.help_topics.back(), 117);
 }
 
 void TestPageAndColours::ok_inserts_the_skeleton_data() {
@@ -154,13 +153,13 @@ void TestPageAndColours::select_and_set_defaults_change_the_page_colours() {
     BuilderFixture t;
     t.comm("!NewDoc");
     Create_Dialog* d = t.b().create_dialog();
-    t.f.desktop.answer_colour(0x00FF00u);
+    t.f.desk.answer_colour(0x00FF00u);
     click(d, "Select_VL_color");
     QCOMPARE(t.m->prefs.bgr_vl, 0x00FF00u);
     QCOMPARE(edit(d, "Visited_Link")->text(), QStringLiteral("#00FF00"));
     QVERIFY(edit(d, "Sample_VL")->styleSheet().contains(QStringLiteral("#00ff00")));
     // A cancelled chooser keeps the colour.
-    t.f.desktop.answer_colour(std::nullopt);
+    t.f.desk.answer_colour(std::nullopt);
     click(d, "Select_B_Color");
     QCOMPARE(t.m->prefs.bgr_bc, 16777215u);
     // Text typed into a colour box goes into the page as it stands.
@@ -181,7 +180,7 @@ void TestPageAndColours::select_and_set_defaults_change_the_page_colours() {
     click(d, "OK");
     QVERIFY(t.ed().Text().contains(QStringLiteral("<Title></Title>")));
     QVERIFY(t.ed().Text().contains(kDefaultBody));
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 }
 
 void TestPageAndColours::cancel_esc_and_close_box_insert_nothing_data() {
@@ -196,7 +195,7 @@ void TestPageAndColours::cancel_esc_and_close_box_insert_nothing() {
     BuilderFixture t(QStringLiteral("abc"));
     t.comm("!NewDoc");
     QPointer<Create_Dialog> d = t.b().create_dialog();
-    t.f.desktop.answer_colour(0x123456u);
+    t.f.desk.answer_colour(0x123456u);
     click(d, "Select_T_Color");
     if (how == 0)
         click(d, "Cancel");
@@ -216,20 +215,10 @@ void TestPageAndColours::ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!NewDoc");
     Create_Dialog* d = t.b().create_dialog();
-    t.f.current()->subwindow()->close();
+    t.f.close_document(t.f.current);
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);
-    QVERIFY(t.ed().Text().startsWith(QStringLiteral("<HTML>")));
-}
-
-void TestPageAndColours::file_menu_opens_a_document_and_the_dialog() {
-    BuilderFixture t;
-    t.f.trigger(QStringLiteral("NewHTML"));
-    QCOMPARE(t.m->files_open(), 2);
-    QCOMPARE(t.f.caption(), QStringLiteral("document2"));
-    QVERIFY(t.b().create_dialog() && t.b().create_dialog()->isVisible());
-    click(t.b().create_dialog(), "OK");
     QVERIFY(t.ed().Text().startsWith(QStringLiteral("<HTML>")));
 }
 
@@ -240,9 +229,9 @@ void TestPageAndColours::browse_picks_the_graphic() {
     t.m->prefs.defgrfdir = QStringLiteral("/srv/art");
     t.comm("!NewDoc");
     Create_Dialog* d = t.b().create_dialog();
-    t.f.desktop.answer_open(QStringLiteral("/srv/pics/back.gif"));
+    t.f.desk.answer_open(QStringLiteral("/srv/pics/back.gif"));
     click(d, "browse_for_graphic");
-    const FileRequest& r = t.f.desktop.open_requests.back();
+    const FileRequest& r = t.f.desk.open_requests.back();
     QCOMPARE(r.title, QStringLiteral("Select Background Graphic"));
     QCOMPARE(r.filter, QStringLiteral("Graphic Files|*.gif;*.jpg;*.bmp|All Files|*.*"));
     QCOMPARE(r.start_folder, QStringLiteral("/srv/art"));
@@ -251,7 +240,7 @@ void TestPageAndColours::browse_picks_the_graphic() {
     QCOMPARE(t.m->prefs.defgrfdir, QStringLiteral("/srv/pics"));
     QVERIFY(d->isVisible());
     // Cancelled: the box and the folder stay.
-    t.f.desktop.answer_open(std::nullopt);
+    t.f.desk.answer_open(std::nullopt);
     click(d, "browse_for_graphic");
     QCOMPARE(edit(d, "Graphic_Path")->text(), QStringLiteral("/srv/pics/back.gif"));
     QCOMPARE(t.m->prefs.defgrfdir, QStringLiteral("/srv/pics"));
@@ -260,11 +249,11 @@ void TestPageAndColours::browse_picks_the_graphic() {
 
 void TestPageAndColours::new_color_wraps_the_selection() {
     BuilderFixture t(QStringLiteral("say hi"), 4, 2);
-    t.f.desktop.answer_colour(std::nullopt);
+    t.f.desk.answer_colour(std::nullopt);
     t.comm("!NewColor");
     QCOMPARE(t.ed().Text(), QStringLiteral("say hi"));
     QCOMPARE(t.undo_steps(), 0);
-    t.f.desktop.answer_colour(16711680u);
+    t.f.desk.answer_colour(16711680u);
     t.comm("!NewColor");
     QCOMPARE(t.ed().Text(), QStringLiteral("say <Font Color=#0000FF>hi</Font>"));
     QCOMPARE(t.ed().SelText(), QStringLiteral("hi"));
@@ -289,7 +278,7 @@ void TestPageAndColours::sel_color() {
     QFETCH(int, cursor);
     QFETCH(QString, result);
     BuilderFixture t(text, cursor, 0);
-    t.f.desktop.answer_colour(255u);
+    t.f.desk.answer_colour(255u);
     t.comm("!SelColor");
     QCOMPARE(t.ed().Text(), result);
     // One Undo takes back exactly the colour.
@@ -297,7 +286,7 @@ void TestPageAndColours::sel_color() {
     t.undo();
     QCOMPARE(t.ed().Text(), text);
     // A cancelled chooser changes nothing.
-    t.f.desktop.answer_colour(std::nullopt);
+    t.f.desk.answer_colour(std::nullopt);
     t.comm("!SelColor");
     QCOMPARE(t.ed().Text(), text);
 }

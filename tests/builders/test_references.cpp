@@ -95,10 +95,10 @@ void TestReferences::locate_file_start_folder() {
     QFETCH(QString, preset);
     BuilderFixture t;
     t.b().located_path = located;
-    t.f.desktop.answer_open(QStringLiteral("/x/y/Pick.TXT"));
+    t.f.desk.answer_open(QStringLiteral("/x/y/Pick.TXT"));
     QCOMPARE(t.m->locate_file(QStringLiteral("Title"), QStringLiteral("A|*.a;*.b"), p, false),
              QStringLiteral("/x/y/Pick.TXT"));
-    const FileRequest& r = t.f.desktop.open_requests.back();
+    const FileRequest& r = t.f.desk.open_requests.back();
     QCOMPARE(r.title, QStringLiteral("Title"));
     QCOMPARE(r.filter, QStringLiteral("A|*.a;*.b"));
     QCOMPARE(r.start_folder, folder == QLatin1String("HOME") ? QDir::homePath() : folder);
@@ -110,10 +110,10 @@ void TestReferences::locate_file_cancelled_keeps_the_folders() {
     BuilderFixture t(QStringLiteral("abc"));
     t.m->prefs.deflnkdir = QStringLiteral("/links");
     t.b().located_path = QStringLiteral("/before");
-    t.f.desktop.answer_open(std::nullopt);
+    t.f.desk.answer_open(std::nullopt);
     t.comm("!NewLink");
-    QCOMPARE(t.f.desktop.open_requests.back().title, QStringLiteral("Select New URL File"));
-    QCOMPARE(t.f.desktop.open_requests.back().start_folder, QStringLiteral("/links"));
+    QCOMPARE(t.f.desk.open_requests.back().title, QStringLiteral("Select New URL File"));
+    QCOMPARE(t.f.desk.open_requests.back().start_folder, QStringLiteral("/links"));
     QCOMPARE(t.m->prefs.deflnkdir, QStringLiteral("/links"));
     QCOMPARE(t.b().located_path, QStringLiteral("/before"));
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
@@ -124,14 +124,13 @@ void TestReferences::link_to_a_shortcut_asks_nothing() {
     BuilderFixture t(QStringLiteral("here"), 0, 4);
     const QString url = t.f.path(QStringLiteral("links/site.url"));
     make_file(url, "[InternetShortcut]\r\nURL=http://example.org/\r\n");
-    t.f.desktop.answer_open(url);
+    t.f.desk.answer_open(url);
     t.comm("!NewLink");
-    QCOMPARE(t.f.desktop.open_requests.back().filter,
-             QStringLiteral("URL Files|*.url|All Files|*.*"));
+    QCOMPARE(t.f.desk.open_requests.back().filter, QStringLiteral("URL Files|*.url|All Files|*.*"));
     QCOMPARE(t.ed().Text(), QStringLiteral("<A href =\"http://example.org/\" alt=\"\">here</A>"));
     QCOMPARE(t.ed().SelText(), QStringLiteral("here"));
     QCOMPARE(t.m->prefs.deflnkdir, t.f.path(QStringLiteral("links")));
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.f.desk.messages.empty());
     t.undo();
     QCOMPARE(t.ed().Text(), QStringLiteral("here"));
 }
@@ -154,14 +153,14 @@ void TestReferences::link_to_a_plain_file() {
     make_file(file, bytes);
     // Not copied: the full path.
     t.doc().set_autocopy(4);
-    t.f.desktop.answer_open(file);
+    t.f.desk.answer_open(file);
     t.comm("!NewLink");
     QCOMPARE(t.ed().Text(),
              QStringLiteral("<A href =\"") + file + QStringLiteral("\" alt=\"\"></A>"));
     // Copied: the bare lower-case name of the copy.
     t.ed().setText(QString());
     t.doc().set_autocopy(0);
-    t.f.desktop.answer_open(file);
+    t.f.desk.answer_open(file);
     auto question = answer_autocopy(QStringLiteral("choice(0)"));
     t.comm("!NewLink");
     QCOMPARE(question->times, 1);
@@ -197,9 +196,9 @@ void TestReferences::image_and_sound() {
     BuilderFixture t(QStringLiteral("SEL"), 0, 3);
     t.save_as(QStringLiteral("site/index.htm"));
     t.doc().set_autocopy(4);
-    t.f.desktop.answer_open(QStringLiteral("C:/art/Logo.GIF"));
+    t.f.desk.answer_open(QStringLiteral("C:/art/Logo.GIF"));
     t.m->process_comm(command);
-    const FileRequest& r = t.f.desktop.open_requests.back();
+    const FileRequest& r = t.f.desk.open_requests.back();
     QCOMPARE(r.title, title);
     QCOMPARE(r.filter, filter);
     // No "|": the tag goes in front of the selection, which stays selected.
@@ -215,22 +214,22 @@ void TestReferences::image_and_sound() {
     make_file(source, "GIF89a");
     t.ed().setText(QString());
     t.doc().set_autocopy(1);
-    t.f.desktop.answer_open(source);
+    t.f.desk.answer_open(source);
     t.m->process_comm(command);
     QCOMPARE(t.ed().Text(), before + QStringLiteral("logo.gif") + after);
     const QString copy = t.f.path(QStringLiteral("site/logo.gif"));
     QCOMPARE(contents(copy), QByteArray("GIF89a"));
     QCOMPARE(QFileInfo(copy).lastModified(), kOld);
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.f.desk.messages.empty());
 }
 
 void TestReferences::unsaved_document_no_then_nothing() {
     BuilderFixture t;
-    t.f.desktop.answer_message(kNo);
-    t.f.desktop.answer_open(QStringLiteral("/art/pic.gif"));
+    t.f.desk.answer_message(kNo);
+    t.f.desk.answer_open(QStringLiteral("/art/pic.gif"));
     t.comm("!NewImage");
-    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
-    const Message& m = t.f.desktop.messages.front();
+    QCOMPARE(t.f.desk.messages.size(), size_t(1));
+    const Message& m = t.f.desk.messages.front();
     QCOMPARE(m.title, QStringLiteral("File not saved"));
     QCOMPARE(m.text, QStringLiteral("It is good practice to save your file before attaching other "
                                     "files to it.\n\rDo you want to save your file now?"));
@@ -239,12 +238,12 @@ void TestReferences::unsaved_document_no_then_nothing() {
     QCOMPARE(m.help_topic, 143);
     QCOMPARE(t.ed().Text(), QStringLiteral("<IMG src=\"/art/pic.gif\" alt=\"\">"));
     // The second component: no question at all.
-    t.f.desktop.answer_open(QStringLiteral("/art/b.wav"));
+    t.f.desk.answer_open(QStringLiteral("/art/b.wav"));
     t.comm("!NewSound");
-    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
+    QCOMPARE(t.f.desk.messages.size(), size_t(1));
     QVERIFY(t.ed().Text().endsWith(
         QStringLiteral("<bgsound src=\"/art/b.wav\" alt=\"\" loop=infinite>")));
-    QCOMPARE(t.m->property("HelpContextID").toInt(), 0);
+    QCOMPARE(t.m->window.property("HelpContextID").toInt(), 0);
 }
 
 void TestReferences::unsaved_document_yes_asks_with_the_new_folder() {
@@ -252,11 +251,11 @@ void TestReferences::unsaved_document_yes_asks_with_the_new_folder() {
     const QString source = t.f.path(QStringLiteral("art/pic.gif"));
     make_file(source, "pic");
     QDir().mkpath(t.f.path(QStringLiteral("site")));
-    t.f.desktop.answer_message(kYes);
-    t.f.desktop.answer_save(t.f.path(QStringLiteral("site/page.htm")));
+    t.f.desk.answer_message(kYes);
+    t.f.desk.answer_save(t.f.path(QStringLiteral("site/page.htm")));
     QString text;
     auto question = answer_autocopy(QStringLiteral("choice(1)"), &text);
-    t.f.desktop.answer_open(source);
+    t.f.desk.answer_open(source);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
     QVERIFY(text.endsWith(QStringLiteral("your working directory (") + t.f.path("site") +
@@ -269,31 +268,31 @@ void TestReferences::unsaved_document_yes_asks_with_the_new_folder() {
     const QString other = t.f.path(QStringLiteral("art/tune.mid"));
     make_file(other, "mid");
     question = answer_autocopy(QStringLiteral("choice(2)"));
-    t.f.desktop.answer_open(other);
+    t.f.desk.answer_open(other);
     t.comm("!NewSound");
     QCOMPARE(question->times, 1);
     QCOMPARE(t.doc().autocopy(), 3);
     QVERIFY(t.ed().Text().contains(QStringLiteral("src=\"") + other + QStringLiteral("\"")));
     QVERIFY(!QFileInfo::exists(t.f.path(QStringLiteral("site/tune.mid"))));
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 }
 
 void TestReferences::unsaved_document_cancel_and_failed_save() {
     BuilderFixture t(QStringLiteral("abc"));
-    t.f.desktop.answer_message(kCancel);
+    t.f.desk.answer_message(kCancel);
     t.comm("!NewImage");
-    QVERIFY(t.f.desktop.open_requests.empty());
+    QVERIFY(t.f.desk.open_requests.empty());
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
     QVERIFY(t.doc().notified_about_autocopy());
 
     // Yes, but the save dialog is cancelled: the file is picked, not copied, no question.
     BuilderFixture u;
-    u.f.desktop.answer_message(kYes);
-    u.f.desktop.answer_save(std::nullopt);
-    u.f.desktop.answer_open(QStringLiteral("/art/pic.gif"));
+    u.f.desk.answer_message(kYes);
+    u.f.desk.answer_save(std::nullopt);
+    u.f.desk.answer_open(QStringLiteral("/art/pic.gif"));
     u.comm("!NewImage");
     QCOMPARE(u.ed().Text(), QStringLiteral("<IMG src=\"/art/pic.gif\" alt=\"\">"));
-    u.f.desktop.verify_all_used();
+    u.f.desk.verify_all_used();
 }
 
 void TestReferences::autocopy_modes() {
@@ -305,11 +304,11 @@ void TestReferences::autocopy_modes() {
     make_file(b, "b");
     // Never: not asked again, never copied.
     auto question = answer_autocopy(QStringLiteral("choice(3)"));
-    t.f.desktop.answer_open(a);
+    t.f.desk.answer_open(a);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
     QCOMPARE(t.doc().autocopy(), 4);
-    t.f.desktop.answer_open(b);
+    t.f.desk.answer_open(b);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
     QVERIFY(!QFileInfo::exists(t.f.path(QStringLiteral("site/a.gif"))));
@@ -320,9 +319,9 @@ void TestReferences::autocopy_modes() {
     t.ed().setText(QString());
     t.doc().set_autocopy(0);
     question = answer_autocopy(QStringLiteral("choice(0)"));
-    t.f.desktop.answer_open(a);
+    t.f.desk.answer_open(a);
     t.comm("!NewImage");
-    t.f.desktop.answer_open(b);
+    t.f.desk.answer_open(b);
     t.comm("!NewImage");
     QCOMPARE(question->times, 1);
     QCOMPARE(t.doc().autocopy(), 1);
@@ -342,18 +341,18 @@ void TestReferences::autocopy_close_box_is_cancel() {
     QCOMPARE(question->times, 1);
     QCOMPARE(t.b().dialog_resp, -1);
     QCOMPARE(t.doc().autocopy(), 0);
-    QVERIFY(t.f.desktop.open_requests.empty());
+    QVERIFY(t.f.desk.open_requests.empty());
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
     // Cancel and Esc the same.
     question = answer_autocopy(QStringLiteral("Cancel"));
     t.comm("!NewSound");
     QCOMPARE(question->times, 1);
-    QVERIFY(t.f.desktop.open_requests.empty());
+    QVERIFY(t.f.desk.open_requests.empty());
     auto esc = std::make_unique<WhenShown<autocopy_dialog>>(
         [](autocopy_dialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     t.comm("!NewImage");
     QCOMPARE(esc->times, 1);
-    QVERIFY(t.f.desktop.open_requests.empty());
+    QVERIFY(t.f.desk.open_requests.empty());
 }
 
 void TestReferences::autocopy_same_file_and_same_name() {
@@ -365,28 +364,28 @@ void TestReferences::autocopy_same_file_and_same_name() {
     make_file(inside, "old");
     QCOMPARE(t.b().autocopy_file(inside), QStringLiteral("logo.gif"));
     QCOMPARE(contents(inside), QByteArray("old"));
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.f.desk.messages.empty());
     // A copy made earlier is the same file (same length, same time).
     const QString source = t.f.path(QStringLiteral("art/Pic.gif"));
     make_file(source, "picture");
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("pic.gif"));
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("pic.gif"));
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.f.desk.messages.empty());
     // A different file of the same name asks; No keeps the old one.
     const QString other = t.f.path(QStringLiteral("art2/LOGO.gif"));
     make_file(other, "new!");
-    t.f.desktop.answer_message(kNo);
+    t.f.desk.answer_message(kNo);
     QCOMPARE(t.b().autocopy_file(other), QStringLiteral("logo.gif"));
-    const Message& m = t.f.desktop.messages.back();
+    const Message& m = t.f.desk.messages.back();
     QCOMPARE(m.title, QStringLiteral("Source and Destination Files have the Same Name"));
     QCOMPARE(m.text, QStringLiteral("This is a new file with the same name\r\nas one in your "
                                     "working directory. OK to Auto Copy?"));
     QCOMPARE(m.buttons, Buttons::YesNoCancel);
     QCOMPARE(contents(inside), QByteArray("old"));
-    t.f.desktop.answer_message(kYes);
+    t.f.desk.answer_message(kYes);
     QCOMPARE(t.b().autocopy_file(other), QStringLiteral("logo.gif"));
     QCOMPARE(contents(inside), QByteArray("new!"));
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 }
 
 void TestReferences::autocopy_failure_is_reported() {
@@ -395,9 +394,9 @@ void TestReferences::autocopy_failure_is_reported() {
     const QString site = t.f.path(QStringLiteral("site"));
     // The source is gone by the time it is copied.
     const QString missing = t.f.path(QStringLiteral("art/gone.gif"));
-    t.f.desktop.answer_message(kOk);
+    t.f.desk.answer_message(kOk);
     QCOMPARE(t.b().autocopy_file(missing), QStringLiteral("gone.gif"));
-    Message m = t.f.desktop.messages.back();
+    Message m = t.f.desk.messages.back();
     const QString head = QStringLiteral("Unable to copy ") + missing + QStringLiteral(" to ") +
                          site + QStringLiteral("/gone.gif: ");
     QVERIFY2(m.text.startsWith(head) && m.text.size() > head.size(), qPrintable(m.text));
@@ -409,22 +408,22 @@ void TestReferences::autocopy_failure_is_reported() {
     const QString source = t.f.path(QStringLiteral("art/pic.gif"));
     make_file(source, "pic");
     QDir().mkpath(site + QStringLiteral("/pic.gif/inside"));
-    t.f.desktop.answer_message(kYes);
-    t.f.desktop.answer_message(kOk);
+    t.f.desk.answer_message(kYes);
+    t.f.desk.answer_message(kOk);
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("pic.gif"));
-    QCOMPARE(t.f.desktop.messages.back().title, QStringLiteral("File Error"));
+    QCOMPARE(t.f.desk.messages.back().title, QStringLiteral("File Error"));
     QVERIFY(QFileInfo(site + QStringLiteral("/pic.gif/inside")).isDir());
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 
     if (::geteuid() == 0)
         QSKIP("a read-only folder does not stop root");
     make_file(t.f.path(QStringLiteral("art/new.gif")), "new");
     QFile::setPermissions(site, QFile::ReadOwner | QFile::ExeOwner);
-    t.f.desktop.answer_message(kOk);
+    t.f.desk.answer_message(kOk);
     QCOMPARE(t.b().autocopy_file(t.f.path(QStringLiteral("art/new.gif"))),
              QStringLiteral("new.gif"));
     QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(t.f.desktop.messages.back().title, QStringLiteral("File Error"));
+    QCOMPARE(t.f.desk.messages.back().title, QStringLiteral("File Error"));
 }
 
 void TestReferences::autocopy_onto_a_link_replaces_the_link_data() {
@@ -449,10 +448,10 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
     const QString source = t.f.path(QStringLiteral("art/Logo.gif"));
     make_file(source, "picture");
 
-    t.f.desktop.answer_message(kNo);
+    t.f.desk.answer_message(kNo);
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("logo.gif"));
-    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
-    const Message& m = t.f.desktop.messages.back();
+    QCOMPARE(t.f.desk.messages.size(), size_t(1));
+    const Message& m = t.f.desk.messages.back();
     QCOMPARE(m.title, QStringLiteral("Source and Destination Files have the Same Name"));
     QCOMPARE(m.text,
              "This is a new file with the same name\r\nas a link in your working "
@@ -462,7 +461,7 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
     QCOMPARE(QFileInfo(in_folder).symLinkTarget(), outside);
     QCOMPARE(QFileInfo::exists(outside), !dangling);
 
-    t.f.desktop.answer_message(kYes);
+    t.f.desk.answer_message(kYes);
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("logo.gif"));
     QVERIFY(!QFileInfo(in_folder).isSymLink());
     QCOMPARE(contents(in_folder), QByteArray("picture"));
@@ -471,7 +470,7 @@ void TestReferences::autocopy_onto_a_link_replaces_the_link() {
         QVERIFY(!QFileInfo::exists(outside));
     else
         QCOMPARE(contents(outside), QByteArray("secret"));
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 }
 
 // Over 64 MB the copy goes in slices between window events under the progress window, whose
@@ -510,13 +509,13 @@ void TestReferences::large_autocopy_goes_in_slices_and_can_be_stopped() {
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(QDir(t.f.path(QStringLiteral("site"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("index.htm")});
-    QVERIFY(t.m->progress().window() == nullptr);
-    QVERIFY(!t.m->progress().busy());
+    QVERIFY(t.m->progress.window() == nullptr);
+    QVERIFY(!t.m->progress.busy());
 
     // Let through to the end: the whole file, with the source's time.
     bool busy_seen = false;
     auto watch = std::make_unique<WhenShown<ProgressWindow>>(
-        [&](ProgressWindow*) { busy_seen = t.m->progress().busy(); });
+        [&](ProgressWindow*) { busy_seen = t.m->progress.busy(); });
     QCOMPARE(t.b().autocopy_file(source), QStringLiteral("big.bmp"));
     QVERIFY(busy_seen);
     QCOMPARE(QFileInfo(target).size(), size);
@@ -525,8 +524,8 @@ void TestReferences::large_autocopy_goes_in_slices_and_can_be_stopped() {
     QVERIFY(copy.seek(size - 5));
     QCOMPARE(copy.readAll(), QByteArray("last!"));
     QCOMPARE(QFileInfo(target).lastModified(), QFileInfo(source).lastModified());
-    QVERIFY(t.m->progress().window() == nullptr);
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.m->progress.window() == nullptr);
+    QVERIFY(t.f.desk.messages.empty());
 }
 
 void TestReferences::autocopy_without_document_asks_nothing() {
@@ -536,13 +535,13 @@ void TestReferences::autocopy_without_document_asks_nothing() {
     make_file(source, "b");
     QCOMPARE(t.b().autocopy_file(source), source);
     QCOMPARE(QDir(t.f.dir.path()).entryList(QDir::Files), QStringList());
-    t.f.current()->subwindow()->close();
+    t.f.close_document(t.f.current);
     QCOMPARE(t.m->files_open(), 0);
     QCOMPARE(t.b().check_autocopy(), 0);
-    t.f.desktop.answer_open(QStringLiteral("/a/b.gif"));
+    t.f.desk.answer_open(QStringLiteral("/a/b.gif"));
     QCOMPARE(t.m->locate_file(QStringLiteral("T"), QStringLiteral("F|*.*"), QString(), true),
              QStringLiteral("/a/b.gif"));
-    QVERIFY(t.f.desktop.messages.empty());
+    QVERIFY(t.f.desk.messages.empty());
 }
 
 QTEST_MAIN(TestReferences)

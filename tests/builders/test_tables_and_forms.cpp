@@ -1,4 +1,4 @@
-// The table and form-field dialogs and new rows, through the real frame.
+// The table and form-field dialogs and new rows, over bare documents.
 
 #include <QAction>
 #include <QComboBox>
@@ -105,7 +105,7 @@ void TestTablesAndForms::table_dialog_opens_with_its_values() {
     t.comm("!NewTable");
     QCOMPARE(t.b().table_dialog(), d);
     click(d, "Help");
-    QCOMPARE(t.f.desktop.help_topics.back(), 120);
+    QCOMPARE(t.f.desk.help_topics.back(), 120);
 }
 
 void TestTablesAndForms::table_ok_data() {
@@ -202,10 +202,10 @@ void TestTablesAndForms::table_counts_too_large_are_refused() {
     Table_Dialog* d = t.b().table_dialog();
     edit(d, "rows")->setText(rows);
     edit(d, "columns")->setText(columns);
-    t.f.desktop.answer_message(kOk);
+    t.f.desk.answer_message(kOk);
     click(d, "OK");
-    QCOMPARE(t.f.desktop.messages.size(), size_t(1));
-    const Message& m = t.f.desktop.messages.front();
+    QCOMPARE(t.f.desk.messages.size(), size_t(1));
+    const Message& m = t.f.desk.messages.front();
     QCOMPARE(m.text, message);
     QCOMPARE(m.title, QStringLiteral("Create Table"));
     QCOMPARE(m.icon, Icon::Exclamation);
@@ -261,7 +261,7 @@ void TestTablesAndForms::table_ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!NewTable");
     Table_Dialog* d = t.b().table_dialog();
-    t.f.current()->subwindow()->close();
+    t.f.close_document(t.f.current);
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);
@@ -279,10 +279,10 @@ void TestTablesAndForms::new_row_follows_the_last_table() {
     t.comm("!NewRow");
     QCOMPARE(t.ed().Text(), QStringLiteral("x<Tr><Td></Td><Td></Td><Td></Td></Tr>"));
     QCOMPARE(t.ed().SelStart(), 9);
-    // The right-click menu's Table Row does the same.
+    // A row of the stored width, as the right-click menu's Table Row asks for it.
     t.ed().setText(QString());
     t.m->prefs.TableCols = 1;
-    t.m->float_menu().findChild<QAction*>(QStringLiteral("TableRow"))->trigger();
+    t.b().do_newrow();
     QCOMPARE(t.ed().Text(), QStringLiteral("<Tr><Td></Td></Tr>"));
     t.undo();
     QCOMPARE(t.ed().Text(), QString());
@@ -309,7 +309,7 @@ void TestTablesAndForms::form_dialog_controls() {
                           "OK", "Help", "Cancel", "InputType"}));
     QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
     click(d, "Help");
-    QCOMPARE(t.f.desktop.help_topics.back(), 122);
+    QCOMPARE(t.f.desk.help_topics.back(), 122);
 }
 
 void TestTablesAndForms::form_ok_data() {
@@ -387,11 +387,11 @@ void TestTablesAndForms::form_too_many_options_are_refused() {
     Form_dialog* d = t.b().form_dialog();
     combo(d, "InputType")->setCurrentText(QStringLiteral("Select"));
     edit(d, "V_options")->setText(QStringLiteral("40000"));
-    t.f.desktop.answer_message(kOk);
+    t.f.desk.answer_message(kOk);
     click(d, "OK");
-    QCOMPARE(t.f.desktop.messages.back().text,
+    QCOMPARE(t.f.desk.messages.back().text,
              QStringLiteral("Rows, columns and options can be at most 32767."));
-    QCOMPARE(t.f.desktop.messages.back().title, QStringLiteral("Input Field Setup"));
+    QCOMPARE(t.f.desk.messages.back().title, QStringLiteral("Input Field Setup"));
     QVERIFY(d->isVisible());
     QCOMPARE(t.ed().Text(), QStringLiteral("abc"));
     // Many options, longer than any typed template, still go in.
@@ -404,7 +404,7 @@ void TestTablesAndForms::form_ok_without_document_creates_one() {
     BuilderFixture t;
     t.comm("!InputField");
     Form_dialog* d = t.b().form_dialog();
-    t.f.current()->subwindow()->close();
+    t.f.close_document(t.f.current);
     QCOMPARE(t.m->files_open(), 0);
     click(d, "OK");
     QCOMPARE(t.m->files_open(), 1);

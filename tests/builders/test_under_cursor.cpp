@@ -1,5 +1,5 @@
 // Right-clicks, the keyboard's menu keys and the commands that change the value under the
-// cursor, through the real frame and a real editor.
+// cursor, over bare documents with real editors.
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -88,9 +88,9 @@ void TestUnderCursor::right_click() {
         m->close();
     });
     if (opens == QLatin1String("colour"))
-        t.f.desktop.answer_colour(std::nullopt);
+        t.f.desk.answer_colour(std::nullopt);
     else if (opens != QLatin1String("menu"))
-        t.f.desktop.answer_open(std::nullopt);
+        t.f.desk.answer_open(std::nullopt);
     t.right_click(click);
     QCOMPARE(menu->times, opens == QLatin1String("menu") ? 1 : 0);
     if (opens == QLatin1String("menu")) {
@@ -98,15 +98,15 @@ void TestUnderCursor::right_click() {
         if (selected.isEmpty())
             QCOMPARE(t.ed().SelStart(), click);
     } else if (opens == QLatin1String("colour")) {
-        QCOMPARE(t.f.desktop.colour_requests.size(), size_t(1));
+        QCOMPARE(t.f.desk.colour_requests.size(), size_t(1));
     } else {
-        QCOMPARE(t.f.desktop.open_requests.size(), size_t(1));
-        QCOMPARE(t.f.desktop.open_requests.front().title, opens);
+        QCOMPARE(t.f.desk.open_requests.size(), size_t(1));
+        QCOMPARE(t.f.desk.open_requests.front().title, opens);
     }
     // A cancelled choice leaves the text as it was and the value selected.
     QCOMPARE(t.ed().Text(), text);
     QCOMPARE(t.ed().SelText(), selected);
-    t.f.desktop.verify_all_used();
+    t.f.desk.verify_all_used();
 }
 
 void TestUnderCursor::right_click_with_a_selection_opens_the_menu() {
@@ -126,7 +126,7 @@ void TestUnderCursor::other_buttons_do_nothing() {
     t.m->process_rightclick(4, 0, 0, 0);
     QTest::qWait(20);
     QCOMPARE(menu->times, 0);
-    QVERIFY(t.f.desktop.colour_requests.empty());
+    QVERIFY(t.f.desk.colour_requests.empty());
 }
 
 void TestUnderCursor::menu_keys_act_at_the_caret_data() {
@@ -140,10 +140,10 @@ void TestUnderCursor::menu_keys_act_at_the_caret() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     CursorFixture t(QStringLiteral("x <IMG src=\"pic.gif\">"), 14);
-    t.f.desktop.answer_open(std::nullopt);
+    t.f.desk.answer_open(std::nullopt);
     QTest::keyClick(t.ed().widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(t.f.desktop.open_requests.size(), size_t(1));
-    QCOMPARE(t.f.desktop.open_requests.front().title, QStringLiteral("Change Graphic Image"));
+    QCOMPARE(t.f.desk.open_requests.size(), size_t(1));
+    QCOMPARE(t.f.desk.open_requests.front().title, QStringLiteral("Change Graphic Image"));
     QCOMPARE(t.ed().SelText(), QStringLiteral("pic.gif"));
     // Elsewhere the menu opens, next to the caret.
     t.ed().setSelStart(1);
@@ -168,18 +168,18 @@ void TestUnderCursor::menu_help_topic_while_open() {
     CursorFixture t(QStringLiteral("words"));
     int topic = -1;
     auto menu = std::make_unique<WhenShown<QMenu>>([&](QMenu* m) {
-        topic = t.m->property("HelpContextID").toInt();
+        topic = t.m->window.property("HelpContextID").toInt();
         m->close();
     });
     t.b().launch_menu();
     QCOMPARE(topic, 110);
-    QCOMPARE(t.m->property("HelpContextID").toInt(), 0);
+    QCOMPARE(t.m->window.property("HelpContextID").toInt(), 0);
     QCOMPARE(t.m->float_menu().property("HelpContextID").toInt(), 110);
 }
 
 void TestUnderCursor::colour_under_the_cursor_is_replaced() {
     CursorFixture t(QStringLiteral("<Body Text=#00ff00>"));
-    t.f.desktop.answer_colour(0x0000FFu);
+    t.f.desk.answer_colour(0x0000FFu);
     t.right_click(13);
     QCOMPARE(t.ed().Text(), QStringLiteral("<Body Text=#FF0000>"));
     QCOMPARE(t.undo_steps(), 1);
@@ -219,7 +219,7 @@ void TestUnderCursor::edit_commands_replace_the_value() {
     CursorFixture t(text);
     const int inside = int(text.indexOf(u'"')) + 2;
     t.ed().setSelStart(inside);
-    t.f.desktop.answer_open(picked);
+    t.f.desk.answer_open(picked);
     if (command == QLatin1String("!EditImage"))
         t.m->process_comm(command);
     else
@@ -240,7 +240,7 @@ void TestUnderCursor::edit_commands_replace_the_value() {
 
 void TestUnderCursor::edit_image_outside_quotes_inserts_at_the_cursor() {
     CursorFixture t(QStringLiteral("ab cd"), 3);
-    t.f.desktop.answer_open(QStringLiteral("/art/x.gif"));
+    t.f.desk.answer_open(QStringLiteral("/art/x.gif"));
     t.comm("!EditImage");
     QCOMPARE(t.ed().Text(), QStringLiteral("ab /art/x.gifcd"));
     QCOMPARE(t.ed().SelText(), QStringLiteral("/art/x.gif"));
@@ -249,15 +249,15 @@ void TestUnderCursor::edit_image_outside_quotes_inserts_at_the_cursor() {
 void TestUnderCursor::edit_link_takes_a_shortcut_address() {
     CursorFixture t(QStringLiteral("<A href=\"old.htm\">"), 11);
     t.f.write(QStringLiteral("home.url"), "[InternetShortcut]\nURL=http://home.example/\n");
-    t.f.desktop.answer_open(t.f.path(QStringLiteral("home.url")));
+    t.f.desk.answer_open(t.f.path(QStringLiteral("home.url")));
     t.comm("!EditLink");
-    QCOMPARE(t.f.desktop.open_requests.back().title, QStringLiteral("Change URL File"));
+    QCOMPARE(t.f.desk.open_requests.back().title, QStringLiteral("Change URL File"));
     QCOMPARE(t.ed().Text(), QStringLiteral("<A href=\"http://home.example/\">"));
     QCOMPARE(t.m->prefs.deflnkdir, t.f.dir.path());
     // A plain file goes through the auto copy (here: never) and is linked by its path.
     t.doc().set_autocopy(4);
     t.f.write(QStringLiteral("next.htm"), "<HTML>");
-    t.f.desktop.answer_open(t.f.path(QStringLiteral("next.htm")));
+    t.f.desk.answer_open(t.f.path(QStringLiteral("next.htm")));
     t.comm("!EditLink");
     QCOMPARE(t.ed().Text(),
              QStringLiteral("<A href=\"") + t.f.path(QStringLiteral("next.htm")) + "\">");
