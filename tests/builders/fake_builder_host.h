@@ -3,7 +3,7 @@
 // engine the builders insert their markup through and register their commands in, the real
 // palettes (which float the builders' dialogs) and right-click menu, and the builders
 // themselves. Saving writes the document's text under the name the save dialog gives; undo
-// keeps whole-text snapshots per document, as the frame's undo does.
+// keeps whole-text snapshots per document (FakeFrame::undo).
 
 #include <QVariant>
 #include <optional>
@@ -66,8 +66,7 @@ class FakeBuilderHost : public FakeFrame<BuilderHost, TagHost> {
     void insert_template(const QString& q) override { tags.insert_template(q); }
     void undo_push() override {
         if (current) {
-            EditorBuffer& e = current->editor();
-            current->undo_store.push(UndoEntry{e.Text(), e.SelStart(), e.SelLength()});
+            push_snapshot(current->undo_store);
         }
     }
     void help_launch(int topic) override { desk.show_help(topic); }
@@ -107,15 +106,6 @@ class FakeBuilderHost : public FakeFrame<BuilderHost, TagHost> {
         builders.process_rightclick(button, shift, x, y);
     }
     FloatMenu& float_menu() { return menu; }
-    // Undo of the current document: its last snapshot comes back.
-    void undo() {
-        if (current && current->undo_store.count() > 0) {
-            const UndoEntry e = current->undo_store.pop();
-            current->editor().setText(e.text);
-            current->editor().setSelStart(e.sel_start);
-            current->editor().setSelLength(e.sel_length);
-        }
-    }
 
     Prefs prefs;
     UserTabs tabs;

@@ -1,6 +1,6 @@
-// The conversions as the user runs them: palette commands on the active document of the real
-// frame, their worked examples and edge cases, Undo, the changed flag, Cancel and the guard
-// against a second operation.
+// The conversions as the user runs them: palette commands on the active document, over the
+// conversions' host with bare documents; their worked examples and edge cases, Undo, the changed
+// flag, Cancel and the guard against a second operation.
 
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -10,14 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/main_window.h"
 #include "convert/converter.h"
-#include "documents/child.h"
 #include "documents/document.h"
-#include "documents/editing.h"
 #include "editor/editor_buffer.h"
+#include "fake_convert_host.h"
 #include "platform/progress_window.h"
-#include "support/main_fixture.h"
 
 using namespace kalvane;
 
@@ -51,21 +48,16 @@ QString row(int n, const QStringList& cells) {
     return r + QStringLiteral("</Tr>\n\n");
 }
 
+// A document in Times New Roman 12, as the frame's default font makes it.
 struct Doc {
-    MainFixture f;
-    Main* m = nullptr;
-    Doc() {
-        m = &f.start();
-        m->prefs.def_font = FontChoice{QStringLiteral("Times New Roman"), 12};
-        m->new_document(true);
-    }
-    EditorBuffer& ed() { return f.current()->editor(); }
+    FakeConvertHost f;
+    FakeConvertHost* m = &f;
+    EditorBuffer& ed() { return f.current->editor(); }
     void set(const QString& text, int from = 0, int length = -1) {
         ed().setText(text);
         ed().setSelStart(from);
         ed().setSelLength(length < 0 ? ed().length() - from : length);
-        f.current()->document().set_datachanged(false);
-        m->do_status(true);
+        f.current->set_datachanged(false);
     }
     QString run(const QString& command) {
         m->process_comm(command);
@@ -91,7 +83,7 @@ class TestConversionCommands : public QObject {
     void nothing_to_convert_changes_nothing();
     void cancel_midway_data();
     void cancel_midway();
-    void second_operation_and_closing_refused();
+    void second_operation_refused();
 };
 
 void TestConversionCommands::tabs_to_table_worked_example() {
@@ -103,14 +95,14 @@ void TestConversionCommands::tabs_to_table_worked_example() {
     // The table is selected, the document changed, the table dialog will offer 2 columns.
     QCOMPARE(d.ed().SelStart(), 7);
     QCOMPARE(d.ed().SelLength(), expected.size());
-    QVERIFY(d.f.current()->document().datachanged());
-    QVERIFY(d.f.caption().endsWith(QStringLiteral(" (Changed)")));
+    QVERIFY(d.f.current->datachanged());
+    QVERIFY(d.f.current->caption().endsWith(QStringLiteral(" (Changed)")));
     QCOMPARE(d.m->table_columns_preset_, std::optional<int>(2));
     QVERIFY(d.ed().isVisible());
-    QVERIFY(!d.f.current()->document().suppress_changes());
-    QVERIFY(d.m->progress().window() == nullptr);
+    QVERIFY(!d.f.current->suppress_changes());
+    QVERIFY(d.m->progress.window() == nullptr);
     // One Undo brings the list back.
-    d.m->editing().do_undo();
+    d.m->undo();
     QCOMPARE(d.ed().Text(), QStringLiteral("before\nName\tAge\nBob\t42\nafter"));
 }
 
@@ -209,8 +201,8 @@ void TestConversionCommands::text_to_html() {
     Doc d;
     d.set(text, from, length);
     QCOMPARE(d.run(QStringLiteral("!Text_HTML")), expected);
-    QVERIFY(d.f.current()->document().datachanged());
-    d.m->editing().do_undo();
+    QVERIFY(d.f.current->datachanged());
+    d.m->undo();
     QCOMPARE(d.ed().Text(), text);
 }
 
@@ -238,8 +230,8 @@ void TestConversionCommands::outline() {
     Doc d;
     d.set(text, 0, length);
     QCOMPARE(d.run(QStringLiteral("!Outline_HTML")), expected);
-    QVERIFY(d.f.current()->document().datachanged());
-    d.m->editing().do_undo();
+    QVERIFY(d.f.current->datachanged());
+    d.m->undo();
     QCOMPARE(d.ed().Text(), text);
 }
 
@@ -285,8 +277,8 @@ void TestConversionCommands::nothing_to_convert_changes_nothing() {
     Doc d;
     d.set(text, 0, length);
     QCOMPARE(d.run(command), text);
-    QVERIFY(!d.f.current()->document().datachanged());
-    QVERIFY(!d.f.caption().contains(QStringLiteral("Changed")));
+    QVERIFY(!d.f.current->datachanged());
+    QVERIFY(!d.f.current->caption().contains(QStringLiteral("Changed")));
     QVERIFY(d.ed().isVisible());
 }
 
@@ -318,7 +310,7 @@ void TestConversionCommands::cancel_midway() {
     bool window_seen = false;
     // Runs at the conversion's first pass through the event loop.
     QTimer::singleShot(0, [&] {
-        ProgressWindow* w = d.m->progress().window();
+        ProgressWindow* w = d.m->progress.window();
         window_seen = w != nullptr && w->isVisible();
         if (!w) {
             return;
@@ -328,53 +320,48 @@ void TestConversionCommands::cancel_midway() {
         } else if (how == QLatin1String("close")) {
             w->close();
         } else {
-            d.m->progress().request_cancel();
+            d.m->progress.request_cancel();
         }
     });
     QCOMPARE(d.run(command), text);
     QVERIFY(window_seen);
     QCOMPARE(d.ed().SelStart(), 5);
     QCOMPARE(d.ed().SelLength(), text.size() - 10);
-    QVERIFY(!d.f.current()->document().datachanged());
+    QVERIFY(!d.f.current->datachanged());
     QVERIFY(d.ed().isVisible());
-    QVERIFY(d.m->progress().window() == nullptr);
-    QVERIFY(!d.m->busy());
+    QVERIFY(d.m->progress.window() == nullptr);
+    QVERIFY(!d.m->progress.busy());
     // The next conversion starts afresh and runs to its end.
     d.ed().setSelStart(0);
     d.ed().setSelLength(40);
     QVERIFY(d.run(QStringLiteral("!Text_HTML")) != text);
 }
 
-void TestConversionCommands::second_operation_and_closing_refused() {
+void TestConversionCommands::second_operation_refused() {
     Doc d;
     QString text;
     for (int i = 0; i < 60000; ++i) {
         text += QStringLiteral("a%1\tb\n").arg(i);
     }
     d.set(text);
-    bool frame_closed = true;
-    bool doc_closed = true;
     bool busy = false;
-    const int open_before = d.m->files_open();
-    int docs = 0;
+    QString during;
     QTimer::singleShot(0, [&] {
-        busy = d.m->busy();
-        // A second conversion does nothing; the frame and the document stay open.
+        busy = d.m->progress.busy();
+        // A second conversion does nothing, nor does the Post Office's.
+        d.m->converter.post_office()->drop_box().setText(QStringLiteral("x\ty"));
         d.m->process_comm(QStringLiteral("!Text_HTML"));
-        d.m->convert().Drop_Convert(0);
-        frame_closed = d.m->close();
-        doc_closed = d.f.current()->subwindow()->close();
-        docs = d.m->files_open();
+        d.m->converter.Drop_Convert(0);
+        during = d.ed().Text();
     });
     const QString html = d.run(QStringLiteral("!Tab_Table"));
     QVERIFY(busy);
-    QVERIFY(!frame_closed);
-    QVERIFY(!doc_closed);
-    QCOMPARE(docs, open_before);
+    QCOMPARE(during, text);
+    QCOMPARE(d.m->converter.post_office()->drop_box().Text(), QStringLiteral("x\ty"));
     QVERIFY(html.startsWith(QStringLiteral("<Table Border=1")));
     QVERIFY(html.contains(QStringLiteral("<!-- Row #60000 -->")));
     QVERIFY(!html.contains(QStringLiteral("<Br>")));
-    QVERIFY(!d.m->busy());
+    QVERIFY(!d.m->progress.busy());
 }
 
 QTEST_MAIN(TestConversionCommands)

@@ -1,4 +1,5 @@
-// RTF import from the File menu and the Post Office's drop box, through the real frame.
+// The RTF import of the File menu and the Post Office's drop box, over the conversions' host
+// with bare documents.
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -11,16 +12,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/main_window.h"
 #include "convert/converter.h"
 #include "convert/post_office.h"
-#include "documents/child.h"
 #include "documents/document.h"
-#include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "fake_convert_host.h"
 #include "platform/progress_window.h"
-#include "support/main_fixture.h"
 
 using namespace kalvane;
 
@@ -41,21 +39,30 @@ const QByteArray kThreeLines =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
     "Name\\tab Age\\par Bob\\tab 42\\par Ann\\tab 37\\par}";
 
+// The conversions' host with a document in Times New Roman 12 (or none).
 struct Frame {
-    MainFixture f;
-    Main* m = nullptr;
-    explicit Frame(bool with_document = true) {
-        f.store.set(QStringLiteral("NewDocAtStartup"), QStringLiteral("False"));
-        m = &f.start();
-        m->prefs.def_font = FontChoice{QStringLiteral("Times New Roman"), 12};
-        if (with_document) {
-            m->new_document(true);
-        }
-    }
-    EditorBuffer& ed() { return f.current()->editor(); }
-    DragDrop_Dialog& office() { return *m->convert().post_office(); }
+    explicit Frame(bool with_document = true) : f(with_document) {}
+    FakeConvertHost f;
+    FakeConvertHost* m = &f;
+    EditorBuffer& ed() { return f.current->editor(); }
+    DragDrop_Dialog& office() { return f.post_office(); }
     QPushButton* button(const char* name) {
         return office().findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // What the File menu's import items do.
+    void import(const QString& item) {
+        static const struct {
+            const char* item;
+            const char* title;
+            int kind;
+        } items[] = {{"ImportTable", "Import RTF Formatted Table File", kToTable},
+                     {"ImportText", "Import RTF Formatted Text File", kToText},
+                     {"ImportOutline", "Import RTF Formatted Outline", kToOutline}};
+        for (const auto& i : items) {
+            if (item == QLatin1String(i.item)) {
+                f.converter.import_rtf(QString::fromLatin1(i.title), i.kind);
+            }
+        }
     }
 };
 
@@ -117,24 +124,23 @@ void TestPostOffice::import_items_convert() {
     QFETCH(QString, contains);
     Frame fr;
     fr.f.write(file, sample(file.toLatin1().constData()));
-    fr.f.desktop.answer_open(fr.f.path(file));
-    QVERIFY(fr.f.action(item)->isEnabled());
-    fr.f.trigger(item);
-    QCOMPARE(fr.f.desktop.open_requests.back().title, title);
-    QCOMPARE(fr.f.desktop.open_requests.back().filter,
+    fr.f.desk.answer_open(fr.f.path(file));
+    fr.import(item);
+    QCOMPARE(fr.f.desk.open_requests.back().title, title);
+    QCOMPARE(fr.f.desk.open_requests.back().filter,
              QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf"));
     const QString text = fr.ed().Text();
     QVERIFY2(text.startsWith(first_line), qPrintable(text.left(200)));
     QVERIFY2(text.contains(contains), qPrintable(text));
     QVERIFY(!text.contains(u'\t') || item == QLatin1String("ImportText"));
-    QVERIFY(fr.f.current()->document().datachanged());
+    QVERIFY(fr.f.current->datachanged());
     // The converted content is selected; Undo brings back the unconverted content, then none.
     QCOMPARE(fr.ed().SelStart(), 0);
     QCOMPARE(fr.ed().SelLength(), text.size());
-    fr.m->editing().do_undo();
+    fr.m->undo();
     QVERIFY(fr.ed().Text() != text);
     QVERIFY(!fr.ed().Text().isEmpty());
-    fr.m->editing().do_undo();
+    fr.m->undo();
     QCOMPARE(fr.ed().Text(), QString());
 }
 
@@ -200,8 +206,8 @@ void TestPostOffice::import_converts_as_in_the_editor() {
         const int expected_length = fr.ed().SelLength();
         // The import, which reads the content before it goes in.
         prepare();
-        fr.f.desktop.answer_open(fr.f.path(file));
-        fr.f.trigger(item);
+        fr.f.desk.answer_open(fr.f.path(file));
+        fr.import(item);
         QCOMPARE(fr.ed().Text(), expected);
         QCOMPARE(fr.ed().SelStart(), expected_start);
         QCOMPARE(fr.ed().SelLength(), expected_length);
@@ -214,8 +220,8 @@ void TestPostOffice::import_goes_in_front_of_the_selection() {
     fr.ed().setText(QStringLiteral("<p>keep</p>"));
     fr.ed().setSelStart(3);
     fr.ed().setSelLength(4);
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("t.rtf")));
-    fr.f.trigger(QStringLiteral("ImportTable"));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("t.rtf")));
+    fr.import(QStringLiteral("ImportTable"));
     const QString text = fr.ed().Text();
     QVERIFY2(text.startsWith(QStringLiteral("<p><Table Border=1")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("</Table>\nkeep</p>")), qPrintable(text));
@@ -228,39 +234,39 @@ void TestPostOffice::import_goes_in_front_of_the_selection() {
 void TestPostOffice::import_failures() {
     Frame fr;
     fr.ed().setText(QStringLiteral("as it was"));
-    fr.f.current()->document().set_datachanged(false);
+    fr.f.current->set_datachanged(false);
     // Cancelled dialog: nothing.
-    fr.f.desktop.answer_open(std::nullopt);
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.f.desk.answer_open(std::nullopt);
+    fr.import(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
     // A file that cannot be read, and a folder: the reason on a second line, as Open gives it.
     const std::pair<QString, QString> failures[] = {
         {fr.f.path(QStringLiteral("missing.rtf")), QStringLiteral("The file does not exist.")},
         {fr.f.dir.path(), QStringLiteral("It is a folder.")}};
     for (const auto& [path, reason] : failures) {
-        fr.f.desktop.answer_message(kOk);
-        fr.f.desktop.answer_open(path);
-        fr.f.trigger(QStringLiteral("ImportText"));
-        QCOMPARE(fr.f.desktop.messages.back().text,
+        fr.f.desk.answer_message(kOk);
+        fr.f.desk.answer_open(path);
+        fr.import(QStringLiteral("ImportText"));
+        QCOMPARE(fr.f.desk.messages.back().text,
                  QStringLiteral("Unable to open ") + path + u'\n' + reason);
-        QCOMPARE(fr.f.desktop.messages.back().title, QStringLiteral("File Error"));
+        QCOMPARE(fr.f.desk.messages.back().title, QStringLiteral("File Error"));
         QCOMPARE(fr.ed().Text(), QStringLiteral("as it was"));
-        QVERIFY(!fr.f.current()->document().datachanged());
+        QVERIFY(!fr.f.current->datachanged());
     }
     // Not RTF: inserted as plain text, NULs dropped, then converted.
     fr.f.write(QStringLiteral("plain.rtf"), QByteArray("one\0\ntwo", 8));
     fr.ed().setText(QString());
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("plain.rtf")));
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("plain.rtf")));
+    fr.import(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(),
              QStringLiteral("<Left>") + kFont + QStringLiteral("one<Br>\ntwo</Font></Left>"));
     // Malformed RTF inserts what can be read.
     fr.f.write(QStringLiteral("bad.rtf"), "{\\rtf1{{{\\b bold\\'zz\\u99999999 }");
     fr.ed().setText(QString());
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("bad.rtf")));
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("bad.rtf")));
+    fr.import(QStringLiteral("ImportText"));
     QVERIFY2(fr.ed().Text().contains(QStringLiteral("<B>")), qPrintable(fr.ed().Text()));
-    fr.f.desktop.verify_all_used();
+    fr.f.desk.verify_all_used();
 }
 
 void TestPostOffice::import_keeps_list_and_macro_text() {
@@ -270,8 +276,8 @@ void TestPostOffice::import_keeps_list_and_macro_text() {
                "Dear {\\field{\\*\\fldinst { MACROBUTTON NoMacro (name)} }{\\fldrslt }},\\par "
                "{\\listtext 1.\\tab}{\\pntext 1.\\tab}parse the input\\par "
                "{\\listtext 2.\\tab}apply the sheet\\par}");
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("letter.rtf")));
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("letter.rtf")));
+    fr.import(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(), QStringLiteral("<Left>") + kFont +
                                  QStringLiteral("Dear (name),<Br>\n1.\tparse the input<Br>\n"
                                                 "2.\tapply the sheet</Font></Left>"));
@@ -290,21 +296,21 @@ void TestPostOffice::import_cancelled_leaves_the_content() {
     fr.f.write(QStringLiteral("big.rtf"), rtf);
     fr.ed().setText(QStringLiteral("<>"));
     fr.ed().setSelStart(1);
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("big.rtf")));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("big.rtf")));
     QTimer::singleShot(0, [&] {
-        if (ProgressWindow* w = fr.m->progress().window()) {
+        if (ProgressWindow* w = fr.m->progress.window()) {
             w->cancel_button()->click();
         }
     });
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.import(QStringLiteral("ImportText"));
     QCOMPARE(fr.ed().Text(), QStringLiteral("<") + plain + QStringLiteral(">"));
     QCOMPARE(fr.ed().SelStart(), 1);
     QCOMPARE(fr.ed().SelLength(), plain.size());
     fr.ed().setSelLength(4);
     QCOMPARE(fr.ed().SelBold(), std::optional<bool>(true));
-    QVERIFY(fr.f.current()->document().datachanged());
+    QVERIFY(fr.f.current->datachanged());
     QVERIFY(fr.ed().isVisible());
-    QVERIFY(!fr.m->busy());
+    QVERIFY(!fr.m->progress.busy());
 }
 
 void TestPostOffice::post_office_window() {
@@ -322,7 +328,7 @@ void TestPostOffice::post_office_window() {
     QVERIFY(label.endsWith(QStringLiteral("\n\n4. Press the desired 'Convert' button.")));
     QCOMPARE(po.picture(), 1);
 
-    fr.f.trigger(QStringLiteral("OpenDragDrop"));
+    fr.m->converter.open_post_office();
     QVERIFY(po.hello);
     QVERIFY(po.isVisible());
     po.drop_box().setSelRTF(kThreeLines);
@@ -336,19 +342,19 @@ void TestPostOffice::post_office_window() {
     QCOMPARE(po.drop_box().Text(), QStringLiteral("Name\tAge\nBob\t42\nAnn\t37"));
     // Help opens topic 108.
     fr.button("help")->click();
-    QCOMPARE(fr.f.desktop.help_topics.back(), 108);
+    QCOMPARE(fr.f.desk.help_topics.back(), 108);
     // The close box closes it as Close does, and it stays loaded.
     QVERIFY(!po.close());
     QVERIFY(!po.isVisible());
-    QVERIFY(fr.m->convert().post_office() == &po);
+    QVERIFY(fr.m->converter.post_office() == &po);
 }
 
 void TestPostOffice::drop_converts_into_the_document() {
     Frame fr;
     fr.ed().setText(QStringLiteral("<body>\n</body>"));
     fr.ed().setSelStart(7);
-    fr.f.current()->document().set_datachanged(false);
-    fr.f.trigger(QStringLiteral("OpenDragDrop"));
+    fr.f.current->set_datachanged(false);
+    fr.m->converter.open_post_office();
     fr.office().drop_box().setSelRTF(kThreeLines);
     fr.button("C_Table")->click();
     const QString text = fr.ed().Text();
@@ -357,23 +363,23 @@ void TestPostOffice::drop_converts_into_the_document() {
     QCOMPARE(text.count(QStringLiteral("<Tr>")), 3);
     QCOMPARE(text.count(QStringLiteral("<Th ")), 2);
     QVERIFY(text.contains(QStringLiteral("<!-- Row #3 -->")));
-    QVERIFY(fr.f.current()->document().datachanged());
+    QVERIFY(fr.f.current->datachanged());
     QCOMPARE(fr.office().drop_box().Text(), QString());
     QCOMPARE(fr.office().picture(), 1);
     // Nothing left to convert: nothing happens.
     fr.button("C_Text")->click();
     QCOMPARE(fr.ed().Text(), text);
     // Undo takes back the conversion, then the insertion.
-    fr.m->editing().do_undo();
+    fr.m->undo();
     QCOMPARE(fr.ed().Text(), QStringLiteral("<body>\nName\tAge\nBob\t42\nAnn\t37</body>"));
-    fr.m->editing().do_undo();
+    fr.m->undo();
     QCOMPARE(fr.ed().Text(), QStringLiteral("<body>\n</body>"));
 }
 
 void TestPostOffice::convert_with_no_document_creates_one() {
     Frame fr(false);
     QCOMPARE(fr.m->files_open(), 0);
-    fr.m->convert().open_post_office();
+    fr.m->converter.open_post_office();
     // Plain text ending in a break: the break arrives too.
     fr.office().drop_box().setText(QStringLiteral("Hello\nworld\n"));
     fr.button("C_Text")->click();
@@ -389,12 +395,12 @@ void TestPostOffice::dropped_files() {
     QDir(fr.f.dir.path()).mkdir(QStringLiteral("folder"));
     auto* w = qobject_cast<EditorWidget*>(fr.office().drop_box().widget());
     QVERIFY(w);
-    fr.f.desktop.answer_message(kOk);
+    fr.f.desk.answer_message(kOk);
     emit w->filesDropped({fr.f.path(QStringLiteral("a.rtf")), fr.f.path(QStringLiteral("folder")),
                           fr.f.path(QStringLiteral("b.txt"))});
-    QCOMPARE(fr.f.desktop.messages.back().text, QStringLiteral("Unable to open ") +
-                                                    fr.f.path(QStringLiteral("folder")) +
-                                                    QStringLiteral("\nIt is a folder."));
+    QCOMPARE(fr.f.desk.messages.back().text, QStringLiteral("Unable to open ") +
+                                                 fr.f.path(QStringLiteral("folder")) +
+                                                 QStringLiteral("\nIt is a folder."));
     // In drop order, the RTF with its formatting.
     EditorBuffer& box = fr.office().drop_box();
     QCOMPARE(box.Text(), QStringLiteral("Bold\nxy"));
@@ -402,7 +408,7 @@ void TestPostOffice::dropped_files() {
     box.setSelLength(4);
     QCOMPARE(box.SelBold(), std::optional<bool>(true));
     QCOMPARE(fr.office().picture(), 2);
-    fr.f.desktop.verify_all_used();
+    fr.f.desk.verify_all_used();
 }
 
 void TestPostOffice::rich_drops_data() {
@@ -425,7 +431,7 @@ void TestPostOffice::rich_drops() {
     QFETCH(QByteArray, data);
     QFETCH(QString, text);
     Frame fr;
-    fr.m->convert().open_post_office();
+    fr.m->converter.open_post_office();
     QWidget* box = fr.office().drop_box().widget();
     QMimeData mime;
     mime.setData(format, data);

@@ -9,14 +9,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/main_window.h"
 #include "convert/converter.h"
 #include "convert/post_office.h"
-#include "documents/child.h"
-#include "documents/editing.h"
 #include "editor/editor_buffer.h"
+#include "fake_convert_host.h"
 #include "platform/progress_window.h"
-#include "support/main_fixture.h"
 
 using namespace kalvane;
 
@@ -38,19 +35,29 @@ const QByteArray kFormatted =
     "{\\qc\\par}}";
 
 struct Frame {
-    MainFixture f;
-    Main* m = nullptr;
-    Frame() {
-        f.store.set(QStringLiteral("NewDocAtStartup"), QStringLiteral("False"));
-        m = &f.start();
-        m->prefs.def_font = FontChoice{QStringLiteral("Times New Roman"), 12};
-        m->new_document(true);
+    FakeConvertHost f;
+    FakeConvertHost* m = &f;
+    EditorBuffer& ed() { return f.current->editor(); }
+    // What the File menu's import items do.
+    void import(const QString& item) {
+        static const struct {
+            const char* item;
+            const char* title;
+            int kind;
+        } items[] = {{"ImportTable", "Import RTF Formatted Table File", kToTable},
+                     {"ImportText", "Import RTF Formatted Text File", kToText},
+                     {"ImportOutline", "Import RTF Formatted Outline", kToOutline}};
+        for (const auto& i : items) {
+            if (item == QLatin1String(i.item)) {
+                f.converter.import_rtf(QString::fromLatin1(i.title), i.kind);
+            }
+        }
     }
-    EditorBuffer& ed() { return f.current()->editor(); }
+
     QWidget* widget() { return ed().widget(); }
     // The text with "a", Return, Return, "b" typed at offset, as keys on the editor widget.
     QString type_at(int offset) {
-        QApplication::setActiveWindow(f.current()->window());
+        QApplication::setActiveWindow(&f.window);
         ed().SetFocus();
         ed().setSelStart(offset);
         QTest::keyClick(widget(), Qt::Key_A);
@@ -131,10 +138,10 @@ void TestTypingAfterCommands::after_conversions() {
         return;
     }
     // Undo brings the text before the conversion back; typing there works as well.
-    fr.m->editing().do_undo();
+    fr.m->undo();
     QCOMPARE(fr.ed().Text(), text);
     fr.check_typing("undo");
-    fr.m->editing().do_redo();
+    fr.m->redo();
     fr.check_typing("redo");
 }
 
@@ -156,13 +163,13 @@ void TestTypingAfterCommands::after_import() {
                file == QLatin1String("formatted") ? kFormatted : sample(file));
     fr.ed().setText(QStringLiteral("<body>\n\n</body>"));
     fr.ed().setSelStart(7);
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("in.rtf")));
-    fr.f.trigger(item);
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("in.rtf")));
+    fr.import(item);
     fr.check_typing("the import");
     if (QTest::currentTestFailed()) {
         return;
     }
-    fr.m->editing().do_undo();
+    fr.m->undo();
     fr.check_typing("undo of the conversion");
 }
 
@@ -175,13 +182,13 @@ void TestTypingAfterCommands::after_cancelled_import() {
     }
     rtf += "{\\qc\\par}{\\qr end\\par}}";
     fr.f.write(QStringLiteral("big.rtf"), rtf);
-    fr.f.desktop.answer_open(fr.f.path(QStringLiteral("big.rtf")));
+    fr.f.desk.answer_open(fr.f.path(QStringLiteral("big.rtf")));
     QTimer::singleShot(0, [&] {
-        if (ProgressWindow* w = fr.m->progress().window()) {
+        if (ProgressWindow* w = fr.m->progress.window()) {
             w->cancel_button()->click();
         }
     });
-    fr.f.trigger(QStringLiteral("ImportText"));
+    fr.import(QStringLiteral("ImportText"));
     const QString text = fr.ed().Text();
     QVERIFY(text.endsWith(QStringLiteral("line 29999\n\nend")));
     const int empty_line = int(text.size()) - 4;
@@ -195,8 +202,8 @@ void TestTypingAfterCommands::after_drop() {
     Frame fr;
     fr.ed().setText(QStringLiteral("<body>\n\n</body>"));
     fr.ed().setSelStart(7);
-    fr.m->convert().open_post_office();
-    DragDrop_Dialog& po = *fr.m->convert().post_office();
+    fr.m->converter.open_post_office();
+    DragDrop_Dialog& po = *fr.m->converter.post_office();
     for (const char* button : {"C_Table", "C_Text", "C_Outline"}) {
         po.drop_box().setSelRTF(kFormatted);
         po.findChild<QPushButton*>(QLatin1String(button))->click();

@@ -65,6 +65,17 @@ class FakeFrame : public Hosts... {
         delete d;
     }
 
+    // The frame's undo and redo over whole-text snapshots of the current document, as the
+    // Edit menu's commands keep them.
+    void push_snapshot(UndoHistory& history) {
+        if (current) {
+            EditorBuffer& e = current->editor();
+            history.push(UndoEntry{e.Text(), e.SelStart(), e.SelLength()});
+        }
+    }
+    void undo() { replay(true); }
+    void redo() { replay(false); }
+
     // Files in the test's own folder.
     QString path(const QString& name) const { return dir.filePath(name); }
     void write(const QString& name, const QByteArray& bytes) const {
@@ -78,6 +89,22 @@ class FakeFrame : public Hosts... {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+  private:
+    void replay(bool from_undo) {
+        if (!current) {
+            return;
+        }
+        push_snapshot(from_undo ? current->redo_store : current->undo_store);
+        UndoHistory& h = from_undo ? current->undo_store : current->redo_store;
+        if (h.count() > 0) {
+            const UndoEntry e = h.pop();
+            current->editor().setText(e.text);
+            current->editor().setSelStart(e.sel_start);
+            current->editor().setSelLength(e.sel_length);
+        }
+    }
+
+  public:
     FakeDesktop desk;
     LocalFileSystem fs;
     QTemporaryDir dir;
