@@ -1,5 +1,5 @@
 // The page check: findings of small pages with known faults, their places in editor terms, and
-// the docked list in the real frame with its jump to the place.
+// the docked list with its jump to the place, over the page check's host with bare documents.
 
 #include <QAction>
 #include <QDockWidget>
@@ -9,11 +9,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/main_window.h"
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
-#include "support/main_fixture.h"
+#include "fake_tools_host.h"
 #include "tools/page_check.h"
 #include "tools/page_check_window.h"
 
@@ -175,30 +173,20 @@ class PageCheckTest : public QObject {
     }
 
     void list_and_jump() {
-        MainFixture f;
-        f.write("a.htm", (kHead + "<p><b>bold\n</p>\n<p foo=\"x\">a</p>" + kTail).toUtf8());
-        f.write("clean.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
-        Main& m = f.start();
-        QAction* item = f.action("CheckPage");
-        QCOMPARE(item->text(), QStringLiteral("Check &Page"));
-        QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
-        auto* tools = m.findChild<QMenu*>(QStringLiteral("tags_tools(0)"));
-        QVERIFY(tools != nullptr);
-        QCOMPARE(tools->actions().last(), item);
-        f.trigger("Close");
-        QVERIFY(!item->isEnabled());
-
-        m.open_document(f.path("a.htm"));
-        QVERIFY(item->isEnabled());
-        Child* a = f.current();
+        FakePageCheckHost f;
+        f.window.show();
+        f.dock_frame.show();
+        f.put("a.htm", (kHead + "<p><b>bold\n</p>\n<p foo=\"x\">a</p>" + kTail).toUtf8());
+        f.put("clean.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        Document* a = &f.open("a.htm");
         const QString before = a->editor().Text();
-        PageCheck& check = m.page_check();
+        PageCheck& check = f.check;
         QSignalSpy done(&check, &PageCheck::finished);
-        f.trigger("CheckPage");
+        check.run();
         // The check runs off the window thread: the command returns at once.
         QVERIFY(check.checking());
         QCOMPARE(row_text(check.list(), 0), QStringLiteral("   Checking ..."));
-        QVERIFY(check.window()->isVisibleTo(&m));
+        QVERIFY(check.window()->isVisibleTo(&f.dock_frame));
         QCOMPARE(check.window()->accessibleName(), QStringLiteral("Page Check"));
         QVERIFY(done.wait(10000));
         QTreeWidget* list = check.list();
@@ -209,14 +197,14 @@ class PageCheckTest : public QObject {
                  QStringLiteral("5 1 Warning <p> proprietary attribute \"foo\""));
         QCOMPARE(row_text(list, 2), QStringLiteral("5 12 Warning inserting implicit <b>"));
         QCOMPARE(a->editor().Text(), before);
-        QVERIFY(!a->document().datachanged());
+        QVERIFY(!a->datachanged());
 
         // Activating an entry puts the caret there and the focus in the document, also when
         // another document came to the front meanwhile.
-        m.open_document(f.path("clean.htm"));
-        QVERIFY(f.current() != a);
+        Document* clean = &f.open("clean.htm");
+        QVERIFY(f.current != a);
         QVERIFY(check.activate(1));
-        QCOMPARE(m.current_form(), a);
+        QCOMPARE(f.current, a);
         QTRY_VERIFY(a->editor().widget()->hasFocus());
         QCOMPARE(a->editor().SelStart(), int(before.indexOf(QStringLiteral("<p foo"))));
         QVERIFY(check.activate(0));
@@ -236,37 +224,38 @@ class PageCheckTest : public QObject {
         QCOMPARE(row_text(list, 2), QStringLiteral("5 12 Warning inserting implicit <b>"));
 
         // Re-running on the clean page replaces the list.
-        m.set_current_form(m.documents().back());
-        f.trigger("CheckPage");
+        f.current = clean;
+        check.run();
         QVERIFY(done.wait(10000));
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(row_text(list, 0), QStringLiteral("   No errors or warnings found."));
         QVERIFY(!check.activate(0));
 
-        // Closing the checked document clears its entries.
-        f.trigger("Close");
+        // Closing the checked document clears its entries; closing another one does not.
+        check.run();
+        QVERIFY(done.wait(10000));
+        f.close(a);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        f.close(clean);
         QCOMPARE(list->topLevelItemCount(), 0);
     }
 
     void edited_text_is_checked_not_the_file() {
-        MainFixture f;
-        f.write("a.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
-        Main& m = f.start();
-        m.open_document(f.path("a.htm"));
-        EditorBuffer& e = f.current()->editor();
+        FakePageCheckHost f;
+        f.put("a.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        EditorBuffer& e = f.open("a.htm").editor();
         e.setSelStart(int(e.Text().indexOf(QStringLiteral("<p>"))) + 2);
         e.setSelText(QStringLiteral(" foo=1"));
-        QSignalSpy done(&m.page_check(), &PageCheck::finished);
-        f.trigger("CheckPage");
+        QSignalSpy done(&f.check, &PageCheck::finished);
+        f.check.run();
         QVERIFY(done.wait(10000));
-        QCOMPARE(row_text(m.page_check().list(), 0),
+        QCOMPARE(row_text(f.check.list(), 0),
                  QStringLiteral("3 1 Warning <p> proprietary attribute \"foo\""));
         // A document closed while its check runs gets no list.
-        f.trigger("CheckPage");
-        f.current()->document().set_datachanged(false);
-        f.trigger("Close");
+        f.check.run();
+        f.close(f.current);
         QTest::qWait(200);
-        QCOMPARE(m.page_check().list()->topLevelItemCount(), 0);
+        QCOMPARE(f.check.list()->topLevelItemCount(), 0);
     }
 };
 

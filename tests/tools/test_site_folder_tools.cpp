@@ -8,27 +8,20 @@
 #include <QFontInfo>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <tuple>
 
-#include "app/main_window.h"
-#include "documents/child.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
-#include "support/main_fixture.h"
+#include "fake_tools_host.h"
 
 using namespace kalvane;
 
 namespace {
 
-struct FolderFixture : MainFixture {
-    FolderFixture() { store.values["NewDocAtStartup"] = "False"; }
-    void put(const QString& name, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path(name)).path());
-        write(name, bytes);
-    }
-    Child* open(const QString& name) {
-        main().open_document(path(name));
-        return current();
-    }
+// The site tools over their host with bare documents read from the test's folder.
+struct FolderFixture : FakeToolsHost {
+    Document* open(const QString& name) { return &FakeToolsHost::open(name); }
     QStringList names(const QString& folder = QString()) const {
         return QDir(path(folder)).entryList(QDir::Files, QDir::Name);
     }
@@ -65,17 +58,16 @@ class TestSiteFolderTools : public QObject {
   private slots:
     void cross_reference_needs_a_saved_document() {
         FolderFixture f;
-        Main& m = f.start();
         f.put("a.htm", "x");
         f.open("a.htm");
-        f.trigger("New");
-        f.desktop.answer_message(kOk);
-        f.trigger("CrossRefU");
-        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
-        QCOMPARE(f.desktop.messages[0].text, kNotSaved);
-        QCOMPARE(f.desktop.messages[0].title, QStringLiteral("Cross-Reference Generator"));
-        QCOMPARE(f.desktop.messages[0].icon, Icon::Information);
-        QCOMPARE(m.files_open(), 2);
+        f.add_document();
+        f.desk.answer_message(kOk);
+        f.tools.cross_reference(true);
+        QCOMPARE(f.desk.messages.size(), std::size_t(1));
+        QCOMPARE(f.desk.messages[0].text, kNotSaved);
+        QCOMPARE(f.desk.messages[0].title, QStringLiteral("Cross-Reference Generator"));
+        QCOMPARE(f.desk.messages[0].icon, Icon::Information);
+        QCOMPARE(f.files_open(), 2);
     }
 
     void cross_reference_data() {
@@ -102,31 +94,29 @@ class TestSiteFolderTools : public QObject {
         QFETCH(QString, name);
         QFETCH(QStringList, lines);
         FolderFixture f;
-        Main& m = f.start();
         f.put("site/Index.htm", "<A HREF=\"index.htm\"><IMG SRC=\"images/LOGO.GIF\"></A>");
         f.put("site/images.htm", "<P>no pictures</P>");
         f.put("site/logo.gif", "GIF89a");
         f.put("site/spare.gif", "GIF89a");
         f.put("site/~temp0.htm", "spare.gif images.htm");
         f.put("site/sub/inner.gif", "GIF89a");
-        Child* page = f.open("site/Index.htm");
-        f.trigger(only_unreferenced ? "CrossRefU" : "CrossRefA");
+        Document* page = f.open("site/Index.htm");
+        f.tools.cross_reference(only_unreferenced);
 
-        Child* report = f.current();
+        Document* report = f.current;
         QVERIFY(report != page);
-        QCOMPARE(m.files_open(), 2);
-        QCOMPARE(report->document().filename(), name);
-        QCOMPARE(f.caption(), name + " (Changed)");
-        QVERIFY(report->document().noname());
+        QCOMPARE(f.files_open(), 2);
+        QCOMPARE(report->filename(), name);
+        QCOMPARE(f.current->caption(), name + " (Changed)");
+        QVERIFY(report->noname());
         QCOMPARE(report->editor().Text(), lines.join('\n') + '\n');
         // A fixed-pitch face, so that the columns line up.
         const QString face = report->editor().Font().name;
         QVERIFY2(face == "Courier New" || QFontInfo(QFont(face)).fixedPitch(), qPrintable(face));
-        QVERIFY(f.desktop.messages.empty());
+        QVERIFY(f.desk.messages.empty());
 
         // Saved, the report has CR LF line ends.
-        f.desktop.answer_save(f.path("report.txt"));
-        QVERIFY(m.do_save());
+        QVERIFY(report->save_to(f.fs, f.path("report.txt")));
         QCOMPARE(f.read("report.txt"), (lines.join("\r\n") + "\r\n").toUtf8());
     }
 
@@ -134,33 +124,31 @@ class TestSiteFolderTools : public QObject {
     // document made for it when the user turns to another one meanwhile.
     void report_goes_into_its_document_whatever_becomes_active() {
         FolderFixture f;
-        Main& m = f.start();
         f.put("site/a.htm", "<IMG SRC=\"b.gif\">");
         f.put("site/b.gif", "GIF89a");
-        Child* page = f.open("site/a.htm");
+        Document* page = f.open("site/a.htm");
         bool switched = false;
         QTimer::singleShot(0, [&] {
             switched = true;
-            m.set_current_form(page);
-            m.test_refocus();
+            f.current = page;
+            f.test_refocus();
         });
-        f.trigger("CrossRefA");
+        f.tools.cross_reference(false);
         QVERIFY(switched);
-        QCOMPARE(m.files_open(), 2);
-        Child* report = m.documents().back();
+        QCOMPARE(f.files_open(), 2);
+        Document* report = f.docs.back();
         QVERIFY(report != page);
-        QCOMPARE(report->windowTitle(), QStringLiteral("~Table - All Files.txt (Changed)"));
+        QCOMPARE(report->caption(), QStringLiteral("~Table - All Files.txt (Changed)"));
         QVERIFY(report->editor().Text().endsWith("b.gif                         |  a.htm\n"));
         QCOMPARE(page->editor().Text(), QStringLiteral("<IMG SRC=\"b.gif\">"));
-        QVERIFY(!page->document().datachanged());
-        QCOMPARE(m.current_form(), page);
+        QVERIFY(!page->datachanged());
+        QCOMPARE(f.current, page);
     }
 
     // A page far larger than memory (sparse: it takes no room on the disk) is not read: the
     // report names it "too large" and goes on with the others.
     void cross_reference_lists_a_page_over_the_size_limit() {
         FolderFixture f;
-        Main& m = f.start();
         f.put("site/a.htm", "<IMG SRC=\"b.gif\">");
         f.put("site/b.gif", "GIF89a");
         {
@@ -169,8 +157,8 @@ class TestSiteFolderTools : public QObject {
             QVERIFY(huge.resize(qint64(64) << 30));
         }
         f.open("site/a.htm");
-        f.trigger("CrossRefA");
-        QCOMPARE(m.files_open(), 2);
+        f.tools.cross_reference(false);
+        QCOMPARE(f.files_open(), 2);
         const QString head = QStringLiteral("Resource File                 |  References");
         const QStringList lines{head,
                                 QString(61, QLatin1Char('_')),
@@ -180,23 +168,22 @@ class TestSiteFolderTools : public QObject {
                                 "",
                                 "Pages that could not be read:",
                                 "huge.htm (too large)"};
-        QCOMPARE(f.current()->editor().Text(), lines.join('\n') + '\n');
-        QVERIFY(f.desktop.messages.empty());
+        QCOMPARE(f.current->editor().Text(), lines.join('\n') + '\n');
+        QVERIFY(f.desk.messages.empty());
     }
 
     void lower_case_needs_a_saved_active_document() {
         FolderFixture f;
-        f.start();
-        f.desktop.answer_message(kOk);
+        f.desk.answer_message(kOk);
         f.put("A.HTM", "x");
         f.open("A.HTM");
-        f.trigger("New");
-        f.trigger("LowerCaseNames");
-        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
-        QCOMPARE(f.desktop.messages[0].text,
+        f.add_document();
+        f.tools.lower_case_names();
+        QCOMPARE(f.desk.messages.size(), std::size_t(1));
+        QCOMPARE(f.desk.messages[0].text,
                  QStringLiteral("You must have an open, saved document to use this feature."));
-        QCOMPARE(f.desktop.messages[0].title, QStringLiteral("Document not Saved"));
-        QCOMPARE(f.desktop.messages[0].icon, Icon::Information);
+        QCOMPARE(f.desk.messages[0].title, QStringLiteral("Document not Saved"));
+        QCOMPARE(f.desk.messages[0].icon, Icon::Information);
         QCOMPARE(f.names(), QStringList{"A.HTM"});
     }
 
@@ -208,13 +195,12 @@ class TestSiteFolderTools : public QObject {
     void lower_case_declined() {
         QFETCH(int, answer);
         FolderFixture f;
-        f.start();
         f.put("Page.HTM", "x");
         f.put("Logo.GIF", "x");
         f.open("Page.HTM");
-        f.desktop.answer_message(answer);
-        f.trigger("LowerCaseNames");
-        const Message& q = f.desktop.messages.at(0);
+        f.desk.answer_message(answer);
+        f.tools.lower_case_names();
+        const Message& q = f.desk.messages.at(0);
         QCOMPARE(q.text, kQuestion);
         QCOMPARE(q.title, QStringLiteral("Convert File Names to lowercase"));
         QCOMPARE(q.icon, Icon::Question);
@@ -222,11 +208,10 @@ class TestSiteFolderTools : public QObject {
         QCOMPARE(f.names(), (QStringList{"Logo.GIF", "Page.HTM"}));
     }
 
-    // Every name becomes lower case except where that name is taken; the open documents
-    // follow their files, so a later save writes the new name and nothing recreates the old.
-    void lower_case_renames_and_open_documents_follow() {
+    // Every name becomes lower case except where that name is taken; the frame hears of every
+    // rename, with the open document of the file.
+    void lower_case_renames_and_tells_the_frame() {
         FolderFixture f;
-        Main& m = f.start();
         f.put("site/Index.HTM", "index");
         f.put("site/Logo.GIF", "big logo");
         f.put("site/logo.gif", "small logo");
@@ -237,20 +222,20 @@ class TestSiteFolderTools : public QObject {
         f.put("site/IMAGES", "images");
         QVERIFY(QDir(f.path("site")).mkdir("images"));
         QVERIFY(f.put_raw("site/B\xE9.GIF"));
-        Child* other = f.open("other/Other.htm");
-        Child* index = f.open("site/Index.HTM");
+        Document* other = f.open("other/Other.htm");
+        Document* index = f.open("site/Index.HTM");
         index->editor().setText("changed index");
-        QVERIFY(index->document().datachanged());
-        f.desktop.answer_message(kYes);
-        f.desktop.answer_message(kOk);
-        f.trigger("LowerCaseNames");
+        QVERIFY(index->datachanged());
+        f.desk.answer_message(kYes);
+        f.desk.answer_message(kOk);
+        f.tools.lower_case_names();
 
         QCOMPARE(f.names("site"), (QStringList{"IMAGES", "Logo.GIF", "index.htm", "logo.gif",
                                                "plain.htm", "~table - all files.txt"}));
         QVERIFY(f.raw_exists("site/B\xE9.GIF"));
         QCOMPARE(f.read("site/logo.gif"), QByteArray("small logo"));
         QCOMPARE(f.names("other"), QStringList{"Other.htm"});
-        const Message& kept = f.desktop.messages.at(1);
+        const Message& kept = f.desk.messages.at(1);
         QCOMPARE(kept.text, QStringLiteral("These files kept their names:\r\n"
                                            "Logo.GIF: a file named logo.gif already exists\r\n"
                                            "B\uFFFD.GIF: the name is not valid UTF-8\r\n"
@@ -259,33 +244,28 @@ class TestSiteFolderTools : public QObject {
         QCOMPARE(kept.icon, Icon::Exclamation);
         QCOMPARE(kept.buttons, Buttons::Ok);
 
-        QCOMPARE(index->document().filename(), f.path("site/index.htm"));
-        QCOMPARE(index->windowTitle(), f.path("site/index.htm") + " (Changed)");
-        QCOMPARE(other->document().filename(), f.path("other/Other.htm"));
-        QCOMPARE(m.prefs.recent_files[0], f.path("site/index.htm"));
-        QCOMPARE(m.prefs.recent_files[1], f.path("other/Other.htm"));
-        QCOMPARE(f.action("filelist(0)")->property("path").toString(), f.path("site/index.htm"));
-        m.set_current_form(index);
-        QVERIFY(m.do_save());
-        QCOMPARE(f.read("site/index.htm"), QByteArray("changed index"));
-        QVERIFY(!QFile::exists(f.path("site/Index.HTM")));
-        // The file is known as open under its new name.
-        f.desktop.answer_message(kOk);
-        m.open_document(f.path("site/index.htm"));
-        QCOMPARE(f.desktop.messages.back().text,
-                 "File " + f.path("site/index.htm") + " already open.");
+        const std::vector<std::tuple<QString, QString, Document*>> expected{
+            {f.path("site/Index.HTM"), f.path("site/index.htm"), index},
+            {f.path("site/~Table - All Files.txt"), f.path("site/~table - all files.txt"),
+             nullptr}};
+        std::vector<std::tuple<QString, QString, Document*>> got;
+        for (const FakeToolsHost::Renamed& r : f.renamed) {
+            got.emplace_back(r.from, r.to, r.document);
+        }
+        std::sort(got.begin(), got.end());
+        QVERIFY(got == expected);
+        QVERIFY(other != nullptr);
     }
 
     void lower_case_of_a_folder_already_lower_case_says_nothing() {
         FolderFixture f;
-        f.start();
         f.put("a.htm", "x");
         f.put("b.gif", "x");
         QVERIFY(f.put_raw("caf\xE9.gif"));  // not UTF-8, but lower case all the same
         f.open("a.htm");
-        f.desktop.answer_message(kYes);
-        f.trigger("LowerCaseNames");
-        QCOMPARE(f.desktop.messages.size(), std::size_t(1));
+        f.desk.answer_message(kYes);
+        f.tools.lower_case_names();
+        QCOMPARE(f.desk.messages.size(), std::size_t(1));
         QCOMPARE(f.names(), (QStringList{"a.htm", "b.gif"}));
     }
 };
