@@ -71,6 +71,7 @@ class Main::PageCheckFrame : public PageCheckHost {
         m_.set_current_form(c);
         m_.test_refocus();
     }
+    Desktop& page_check_desktop() override { return m_.desktop(); }
 
   private:
     Main& m_;

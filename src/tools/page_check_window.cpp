@@ -4,12 +4,14 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPoint>
-#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <utility>
 
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
+#include "platform/desktop.h"
+#include "tools/page_check_helper.h"
 #include "tools/page_check_host.h"
 
 namespace kalvane {
@@ -21,13 +23,11 @@ constexpr int kPlaceRole = Qt::UserRole;
 
 }  // namespace
 
-// One check: what it was given, and what it found, written by the worker thread and read by
-// the window thread only after the thread finished.
+// One check while its helper runs; dropping it ends the helper.
 struct PageCheck::Job {
     QPointer<Child> document;
-    QString text;
-    Encoding encoding = Encoding::Utf8;
-    std::vector<PageFinding> findings;
+    std::unique_ptr<HelperRun> run;
+    bool reported = false;
 };
 
 PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
@@ -51,14 +51,8 @@ PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
             [this](QTreeWidgetItem* item) { activated(item); });
 }
 
-PageCheck::~PageCheck() {
-    // A check cannot be interrupted; the program waits for it rather than leave it running.
-    for (const QPointer<QThread>& t : threads_) {
-        if (t) {
-            t->wait();
-        }
-    }
-}
+// A check still running is ended with its job.
+PageCheck::~PageCheck() = default;
 
 void PageCheck::run() {
     Child* c = host_.page_check_document();
@@ -67,29 +61,43 @@ void PageCheck::run() {
     }
     auto job = std::make_shared<Job>();
     job->document = c;
-    job->text = c->editor().Text();
-    job->encoding = c->file_format.encoding;
-    job_ = job;
+    job_ = job;  // a check still running for an earlier text ends here
     checked_ = c;
     show_text(QStringLiteral("Checking ..."));
     dock_->show();
     dock_->raise();
+    const std::weak_ptr<Job> weak = job;
+    job->run = host_.page_check_desktop().start_helper(
+        page_check_helper_arguments(c->file_format.encoding),
+        page_check_request(c->editor().Text()), [this, weak](const HelperOutcome& outcome) {
+            // A later check, or the document's close, made this one's outcome void.
+            const std::shared_ptr<Job> done = weak.lock();
+            if (!done || job_ != done || !done->document) {
+                return;
+            }
+            done->reported = true;
+            show_outcome(outcome);
+            // The run is not ended from within its own report.
+            QTimer::singleShot(0, this, [this, done] {
+                if (job_ == done) {
+                    job_.reset();
+                }
+            });
+        });
+}
 
-    QThread* thread =
-        QThread::create([job] { job->findings = check_page(job->text, job->encoding); });
-    thread->setObjectName(QStringLiteral("PageCheckThread"));
-    thread->setParent(this);
-    connect(thread, &QThread::finished, this, [this, thread, job] {
-        thread->deleteLater();
-        std::erase_if(threads_, [thread](const QPointer<QThread>& t) { return !t || t == thread; });
-        // A later check, or the document's close, made this one's findings void.
-        if (job_ == job) {
-            job_.reset();
-            show_findings(job);
-        }
-    });
-    threads_.emplace_back(thread);
-    thread->start(QThread::LowPriority);
+void PageCheck::show_outcome(const HelperOutcome& outcome) {
+    const PageCheckAnswer answer = parse_page_check_answer(outcome.output);
+    if (!outcome.started) {
+        show_text(checker_not_started_text(outcome.error));
+    } else if (outcome.crashed || outcome.exit_code != 0 || !answer.complete) {
+        show_text(QString::fromLatin1(kCheckerStopped));
+    } else if (answer.too_deep >= 0) {
+        show_text(too_deep_text(answer.too_deep));
+    } else {
+        show_findings(answer.findings);
+    }
+    emit finished();
 }
 
 void PageCheck::show_text(const QString& text) {
@@ -98,16 +106,13 @@ void PageCheck::show_text(const QString& text) {
     item->setText(3, text);
 }
 
-void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
-    if (!job->document) {
-        return;
-    }
+void PageCheck::show_findings(const std::vector<PageFinding>& findings) {
     list_->clear();
-    if (job->findings.empty()) {
+    if (findings.empty()) {
         show_text(QString::fromLatin1(kNoFindings));
     }
     QList<QTreeWidgetItem*> items;
-    for (const PageFinding& f : job->findings) {
+    for (const PageFinding& f : findings) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, f.line > 0 ? QString::number(f.line) : QString());
         item->setText(1, f.column > 0 ? QString::number(f.column) : QString());
@@ -122,7 +127,10 @@ void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
     list_->resizeColumnToContents(0);
     list_->resizeColumnToContents(1);
     list_->resizeColumnToContents(2);
-    emit finished();
+}
+
+bool PageCheck::checking() const {
+    return job_ && !job_->reported;
 }
 
 bool PageCheck::activate(int row) {

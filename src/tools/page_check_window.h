@@ -1,7 +1,7 @@
 #pragma once
-// "Check Page": checks the active document's current text off the window thread and lists the
-// errors and warnings in a window docked under the documents. Activating an entry puts the
-// caret at its place in the document.
+// "Check Page": checks the active document's current text in a helper process (see
+// page_check_helper.h) and lists the errors and warnings in a window docked under the
+// documents. Activating an entry puts the caret at its place in the document.
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,6 @@
 #include "tools/page_check.h"
 
 class QDockWidget;
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,6 +18,7 @@ namespace kalvane {
 
 class Child;
 class PageCheckHost;
+struct HelperOutcome;
 
 class PageCheck : public QObject {
     Q_OBJECT
@@ -34,17 +34,18 @@ class PageCheck : public QObject {
     QDockWidget* window() const { return dock_; }
     QTreeWidget* list() const { return list_; }
     // A check is under way.
-    bool checking() const { return job_ != nullptr; }
+    bool checking() const;
     // Moves the caret to the place of entry row of the list; false when it has none.
     bool activate(int row);
 
   signals:
-    // The list shows the findings of a finished check.
+    // The list shows what a finished check found, or why it found nothing.
     void finished();
 
   private:
     struct Job;
-    void show_findings(const std::shared_ptr<Job>& job);
+    void show_outcome(const HelperOutcome& outcome);
+    void show_findings(const std::vector<PageFinding>& findings);
     void show_text(const QString& text);
     void activated(QTreeWidgetItem* item);
 
@@ -53,7 +54,6 @@ class PageCheck : public QObject {
     QTreeWidget* list_ = nullptr;
     QPointer<Child> checked_;
     std::shared_ptr<Job> job_;
-    std::vector<QPointer<QThread>> threads_;
 };
 
 }  // namespace kalvane
