@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
     frame.startup(file_names);
     frame.files().use_preload(nullptr);
     preload.discard();
+    // Ended by a signal while start-up showed a dialog: everything is written already.
+    if (frame.session_over())
+        return 0;
     frame.show();
     frame.activateWindow();
     return app.exec();

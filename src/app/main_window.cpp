@@ -184,6 +184,10 @@ void Main::build_window() {
 
 void Main::startup(const QStringList& args) {
     report_settings_problem(store_, desktop_);
+    // A termination signal heard while a dialog of start-up was open ends start-up there.
+    if (session_over_) {
+        return;
+    }
     files_open_ = 0;
     restore_me = false;
     current_form_ = nullptr;
@@ -208,6 +212,7 @@ void Main::startup(const QStringList& args) {
     read_recent(store_, prefs);
     read_usertabs(store_, prefs);
     read_after_usertabs(store_, prefs);
+    preferences_read_ = true;
     action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
 
     second_fit(g, screen);
@@ -222,7 +227,13 @@ void Main::startup(const QStringList& args) {
 
     recovery_->offer_recovered();
     for (const QString& name : args) {
+        if (session_over_) {
+            return;
+        }
         open_matching_files(name);
+    }
+    if (session_over_) {
+        return;
     }
     show_recent_files();
     preview_file.clear();

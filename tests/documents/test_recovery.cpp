@@ -248,6 +248,53 @@ class RecoveryTest : public QObject {
         QVERIFY(f.desktop.messages.empty());
     }
 
+    // The end of a session can come while a dialog of start-up is open: start-up stops there,
+    // nothing more opens, the files offered stay and the preferences read are written back.
+    void termination_while_a_start_up_dialog_is_open_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("recovery offer") << "recovery offer";
+        QTest::newRow("notice about a file") << "notice";
+        QTest::newRow("settings file problem") << "settings";
+    }
+    void termination_while_a_start_up_dialog_is_open() {
+        QFETCH(QString, dialog);
+        MainFixture first;
+        crashed_run(first);
+        MainFixture f;
+        no_startup_document(f);
+        f.store.values["initdir"] = f.dir.path();
+        // Mostly ASCII with a few accented letters and one invalid byte: UTF-8 with a notice.
+        f.write("notice.htm", QByteArray(2000, 'a') + "caf\xC3\xA9 cr\xC3\xA8me \xFF");
+        f.write("next.htm", "<p>next</p>");
+        QStringList args{f.path("next.htm")};
+        if (dialog == "recovery offer") {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+            f.desktop.answer_list(-1);  // what the dialog returns when the session ends
+        } else if (dialog == "notice") {
+            args.prepend(f.path("notice.htm"));
+            f.desktop.answer_message(kOk);
+        } else {
+            f.store.bad = StoreProblem{f.path("Kalvane.conf"), QStringLiteral("unreadable")};
+            f.desktop.answer_message(kOk);
+        }
+        f.desktop.while_dialog_open = [&f] { f.main().end_session(); };
+        Main& m = f.start(args);
+        QVERIFY(m.session_over());
+        f.desktop.verify_all_used();
+        QCOMPARE(f.desktop.list_requests.size() + f.desktop.messages.size(), size_t(1));
+        const bool has_notice = dialog == "notice";
+        QCOMPARE(m.files_open(), has_notice ? 1 : 0);
+        QCOMPARE(recovery_files(first).size(), 2);
+        if (dialog == "settings") {
+            // Read nothing yet, so nothing to write back.
+            QVERIFY(f.store.writes.isEmpty());
+        } else {
+            QVERIFY(f.store.writes.contains("NewDocAtStartup"));
+            QCOMPARE(f.store.values.value("initdir"), f.dir.path());
+            QVERIFY(f.store.flushes > 0);
+        }
+    }
+
     void termination_cancels_a_running_operation_first() {
         MainFixture f;
         Main& m = f.start();
