@@ -226,11 +226,8 @@ void Main::startup(const QStringList& args) {
     search();
 
     recovery_->offer_recovered();
-    for (const QString& name : args) {
-        if (session_over_) {
-            return;
-        }
-        open_matching_files(name);
+    if (!session_over_) {
+        files_->open_names(args);
     }
     if (session_over_) {
         return;
