@@ -49,6 +49,9 @@ namespace kalvane {
 
 namespace {
 
+// How long a passing word stays in the status bar.
+constexpr int kStatusMessageMs = 15000;
+
 // Document commands switched together as documents open and close.
 const char* const kDocumentCommands[] = {
     "Save",          "SaveAs",        "SaveAll",    "PrintDoc",  "ImportTable",    "ImportText",
@@ -457,6 +460,14 @@ QAction* Main::toolbar_button(int position) const {
 
 QString Main::status_text(int panel) const {
     return status_->text(panel);
+}
+
+void Main::show_status_message(const QString& text) {
+    statusBar()->showMessage(text, kStatusMessageMs);
+}
+
+QString Main::status_message() const {
+    return statusBar()->currentMessage();
 }
 
 void Main::enable_buttons(bool state) {

@@ -142,6 +142,9 @@ class Main : public QMainWindow,
     QAction* toolbar_button(int position) const;  // 1-based
     QMdiArea* mdi() const { return mdi_; }
     QString status_text(int panel) const;  // 1-based
+    // A passing word in the status bar, over the line panel for a while.
+    void show_status_message(const QString& text);
+    QString status_message() const;
 
     // Find and Replace. The TagHost members above serve SearchHost as well.
     void do_find(bool replace);
