@@ -24,11 +24,13 @@ std::optional<QString> end_tag_after(const Stretch& s, qsizetype caret) {
     const auto i = std::size_t(it - tags.begin());
     const std::vector<PairedTag> paired = pair_tags(s, tags);
     if (paired[i].pairing == Pairing::Matched) {
-        // The partner follows already if, without the new tag, it would close nothing.
+        // The partner follows already if, without the new tag, it would close nothing (or
+        // nothing known: what it closes would have to lie beyond the stretch).
         const auto j = std::size_t(paired[i].partner);
         tags.erase(tags.begin() + qsizetype(i));
         const std::vector<PairedTag> without = pair_tags(s, tags);
-        if (without[j - 1].pairing == Pairing::Unmatched) {
+        const Pairing before = without[j - 1].pairing;
+        if (before == Pairing::Unmatched || before == Pairing::Unknown) {
             return std::nullopt;
         }
     }

@@ -82,8 +82,9 @@ Where where(QStringView cut, html::State start) {
     return w;
 }
 
-// The attributes of the tag after the caret, up to its end (a short way at most).
-QStringList attributes_after(QStringView rest, html::State state) {
+// The attributes of the tag after the caret, up to its end (a short way at most). When the
+// caret is inside a name, the rest of that name is not one.
+QStringList attributes_after(QStringView rest, html::State state, bool in_name) {
     QStringList out;
     html::scan_pieces(
         rest.first(std::min<qsizetype>(rest.size(), 4096)), state, [&](const html::Piece& p) {
@@ -91,7 +92,7 @@ QStringList attributes_after(QStringView rest, html::State state) {
             if (p.kind == int(html::Kind::Tag) && (text[0] == u'>' || text[0] == u'<')) {
                 return false;
             }
-            if (p.kind == int(html::Kind::Attribute) && text != u"=" && p.from > 0) {
+            if (p.kind == int(html::Kind::Attribute) && text != u"=" && (p.from > 0 || !in_name)) {
                 out << (text.endsWith(u'=') ? text.chopped(1) : text).toString().toLower();
             }
             return true;
@@ -110,6 +111,21 @@ bool all_capitals(QStringView s) {
         }
     }
     return letters >= 2;
+}
+
+// Every reference once, with its ";"; built at the first call.
+const std::vector<Item>& reference_items() {
+    static const std::vector<Item> items = [] {
+        std::vector<Item> out;
+        for (const CharacterReference& r : character_references()) {
+            const QLatin1StringView name(r.name);
+            if (name.endsWith(u';')) {
+                out.push_back(item(name, name, 0, QString::fromUtf16(r.text)));
+            }
+        }
+        return out;
+    }();
+    return items;
 }
 
 void element_items(Completion& c, const QString& before) {
@@ -183,12 +199,7 @@ Completion completion_at(const Stretch& s, qsizetype caret) {
     if (amp > 0 && cut[amp - 1] == u'&' && referable) {
         c.place = Place::CharacterReference;
         at_caret(amp);
-        for (const CharacterReference& r : character_references()) {
-            const QLatin1StringView name(r.name);
-            if (name.endsWith(u';')) {
-                c.items.push_back(item(name, name, 0, QString::fromUtf16(r.text)));
-            }
-        }
+        c.items = reference_items();
         return c;
     }
 
@@ -240,10 +251,11 @@ Completion completion_at(const Stretch& s, qsizetype caret) {
                                   : all_capitals(tag_name) ? tag_name
                                                            : QStringView();
         QStringList present = w.present;
-        if (w.last.kind == int(html::Kind::Attribute)) {
+        const bool in_name = w.last.kind == int(html::Kind::Attribute);
+        if (in_name) {
             present.removeLast();  // the one being typed
         }
-        present += attributes_after(s.text.sliced(cut.size()), w.state);
+        present += attributes_after(s.text.sliced(cut.size()), w.state, in_name);
         for (const QString& a : attributes_of(element)) {
             if (!present.contains(a)) {
                 c.items.push_back(item(a, in_case_of(a, model) + QStringLiteral("=\"\""), 1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kalvane::markup {
 namespace {
@@ -296,12 +297,24 @@ std::span<const ElementInfo> elements() {
 }
 
 const ElementInfo* element_info(QStringView name) {
+    // The names are short and in lower case; a name is compared with its ASCII capitals
+    // folded, as HTML compares tag names.
+    char folded[16];
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof folded)) {
+        return nullptr;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80 || c == 0) {
+            return nullptr;
+        }
+        folded[i] = c >= u'A' && c <= u'Z' ? char(c + 32) : char(c);
+    }
+    folded[name.size()] = 0;
     const auto it = std::lower_bound(
-        std::begin(kElements), std::end(kElements), name, [](const ElementInfo& e, QStringView n) {
-            return QLatin1StringView(e.name).compare(n, Qt::CaseInsensitive) < 0;
-        });
-    if (it != std::end(kElements) &&
-        QLatin1StringView(it->name).compare(name, Qt::CaseInsensitive) == 0) {
+        std::begin(kElements), std::end(kElements), folded,
+        [](const ElementInfo& e, const char* n) { return std::strcmp(e.name, n) < 0; });
+    if (it != std::end(kElements) && std::strcmp(it->name, folded) == 0) {
         return it;
     }
     return nullptr;

@@ -1,6 +1,7 @@
 #include "markup/pairing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "markup/html_tables.h"
@@ -10,13 +11,22 @@ namespace {
 
 using Names = std::initializer_list<const char*>;
 
-bool named(QStringView name, Names names) {
-    for (const char* n : names) {
-        if (name.compare(QLatin1StringView(n), Qt::CaseInsensitive) == 0) {
-            return true;
+char16_t folded(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+}
+
+// Tag names compare without regard to the case of ASCII letters, as HTML compares them.
+bool same_name(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (folded(a[i]) != folded(b[i])) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 // The elements that may stand in the head; any other start tag after an open head ends it.
@@ -66,8 +76,25 @@ class Pairer {
   private:
     std::uint16_t flags(int k) const { return info_[k] != nullptr ? info_[k]->flags : 0; }
     QStringView name(int k) const { return out_[k].tag.name(s_); }
-    bool is(int k, Names names) const { return named(name(k), names); }
-    bool same(int a, int b) const { return name(a).compare(name(b), Qt::CaseInsensitive) == 0; }
+    // Whether the element is one of names (all known elements, in lower case).
+    bool is(int k, Names names) const {
+        const ElementInfo* e = info_[k];
+        if (e == nullptr) {
+            return false;
+        }
+        for (const char* n : names) {
+            if (std::strcmp(e->name, n) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool same(int a, int b) const {
+        if (info_[a] != nullptr || info_[b] != nullptr) {
+            return info_[a] == info_[b];
+        }
+        return same_name(name(a), name(b));
+    }
     int top() const { return stack_.empty() ? -1 : stack_.back(); }
 
     // Closes the element at stack place k and all above it, at the tag at. With a partner,
@@ -181,10 +208,9 @@ class Pairer {
 
     void start_tag(int i) {
         const std::uint16_t f = flags(i);
-        const QStringView n = name(i);
-        if (named(n, {"li"})) {
+        if (is(i, {"li"})) {
             close_item(i, {"li"});
-        } else if (named(n, {"dd", "dt"})) {
+        } else if (is(i, {"dd", "dt"})) {
             close_item(i, {"dd", "dt"});
         }
         if (f & kClosesP) {
@@ -193,22 +219,22 @@ class Pairer {
         if ((f & kHeading) && top() >= 0 && (flags(top()) & kHeading)) {
             close_from(stack_.size() - 1, i, -1);  // <h1>..<h2>: the first is left unclosed
         }
-        if (named(n, {"option"})) {
+        if (is(i, {"option"})) {
             pop_while(i, {"option"});
-        } else if (named(n, {"optgroup"})) {
+        } else if (is(i, {"optgroup"})) {
             pop_while(i, {"option"});
             pop_while(i, {"optgroup"});
-        } else if (named(n, {"rb", "rtc"})) {
+        } else if (is(i, {"rb", "rtc"})) {
             pop_while(i, {"rb", "rp", "rt", "rtc"});
-        } else if (named(n, {"rp", "rt"})) {
+        } else if (is(i, {"rp", "rt"})) {
             pop_while(i, {"rb", "rp", "rt"});
-        } else if (named(n, {"td", "th"})) {
+        } else if (is(i, {"td", "th"})) {
             clear_to_table(i, {"td", "th"});
-        } else if (named(n, {"tr"})) {
+        } else if (is(i, {"tr"})) {
             clear_to_table(i, {"tr", "td", "th"});
         } else if (f & kTableRole) {
             clear_to_table(i, {"tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
-        } else if (named(n, {"a", "nobr", "button"})) {
+        } else if (is(i, {"a", "nobr", "button"})) {
             // A link inside a link (or a button inside a button) ends the first.
             const int j = find([&](int k) { return same(k, i); }, [&](int k) { return scope(k); });
             if (j >= 0) {
@@ -217,7 +243,7 @@ class Pairer {
                 out_[old].pairing = Pairing::Unmatched;
             }
         }
-        if (top() >= 0 && is(top(), {"head"}) && !named(n, kHeadContents)) {
+        if (top() >= 0 && is(top(), {"head"}) && !is(i, kHeadContents)) {
             close_from(stack_.size() - 1, i, -1);
         }
         PairedTag& o = out_[i];
@@ -257,17 +283,31 @@ class Pairer {
                 return;
             }
         } else if (f & kSpecial) {
-            const QStringView n = name(i);
-            if (named(n, {"li"})) {
+            if (is(i, {"li"})) {
                 j = find(
                     fits,
                     [&](int k) {
                         return scope(k) || is(k, {"ol", "ul"});
                     },
                     &bounded);
-            } else if (named(n, {"p"})) {
+            } else if (is(i, {"p"})) {
                 j = find(
                     fits, [&](int k) { return scope(k) || is(k, {"button"}); }, &bounded);
+            } else if (is(i, {"td", "th"})) {
+                // A cell lies inside a row: an open row or section above it bounds the search.
+                j = find(
+                    fits,
+                    [&](int k) {
+                        return table_scope(k) || is(k, {"tr", "tbody", "thead", "tfoot"});
+                    },
+                    &bounded);
+            } else if (is(i, {"tr"})) {
+                j = find(
+                    fits,
+                    [&](int k) {
+                        return table_scope(k) || is(k, {"tbody", "thead", "tfoot"});
+                    },
+                    &bounded);
             } else if (f & (kTableRole | kScope)) {
                 j = find(
                     fits, [&](int k) { return table_scope(k) && !same(k, i); }, &bounded);

@@ -25,6 +25,7 @@ Stretch stretch_around(QStringView page, bool whole, const html::LineStates& sta
 
 std::vector<Tag> tags_in(const Stretch& s) {
     std::vector<Tag> tags;
+    tags.reserve(std::size_t(s.text.size() / 16));
     const QStringView t = s.text;
     const qsizetype base = s.offset;
     bool open = false;  // the last tag still waits for its ">"

@@ -16,6 +16,9 @@ namespace kalvane::markup {
 // and renaming cost the same on a page of any size; a partner further away than that is not
 // found (and not shown as an error either).
 inline constexpr qsizetype kReach = 65'536;
+// The reach of the commands a user asks for (Go to Matching Tag, Select Element), which may
+// take a few milliseconds more: an element of a megabyte is still found.
+inline constexpr qsizetype kCommandReach = 1'048'576;
 
 struct Stretch {
     QStringView text;                      // the page's characters from offset on

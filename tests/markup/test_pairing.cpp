@@ -196,6 +196,10 @@ void TestPairing::pairs_data() {
                                                          << "implied" << false;
     QTest::newRow("stray even so") << "<div>x</sp|an>"
                                    << "unmatched" << false;
+    QTest::newRow("no cell open in an open row") << "<tr>x</t|d>"
+                                                 << "unmatched" << false;
+    QTest::newRow("cell opened before the stretch") << "x</t|d>"
+                                                    << "unknown" << false;
     QTest::newRow("known partner") << "^<b>x</|b>"
                                    << "matched" << false;
 }
