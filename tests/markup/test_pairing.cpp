@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 
 #include "highlight/html_scan.h"
 #include "marked_text.h"
