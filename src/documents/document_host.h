@@ -42,11 +42,15 @@ class DocumentHost : public FrameHost {
     virtual bool do_save() = 0;
     // A long operation (conversion, Replace All) is running: documents refuse to close.
     virtual bool busy() const = 0;
+    // The session ended (logout, a termination signal): nothing more is opened.
+    virtual bool session_over() const = 0;
     // A template inserted at the caret of current_form (process_tag).
     virtual void process_tag(const QString& q) = 0;
 
     // The caption of current_form; always writes it afresh.
     virtual void do_status(bool always) = 0;
+    // A passing word in the status bar.
+    virtual void show_status_message(const QString& text) = 0;
     // The status bar's line label, then test_refocus when refocus.
     virtual void update_labels(bool refocus) = 0;
     // Enters a file name into the recent-file list and menu.

@@ -5,6 +5,7 @@ class QMainWindow;
 
 namespace kalvane {
 
+class Desktop;
 class Document;
 
 class PageCheckHost {
@@ -16,6 +17,8 @@ class PageCheckHost {
     virtual Document* page_check_document() = 0;
     // Makes d the current document and gives it the keyboard focus.
     virtual void page_check_focus(Document* d) = 0;
+    // Where the check's helper process is started.
+    virtual Desktop& page_check_desktop() = 0;
 };
 
 }  // namespace kalvane

@@ -96,6 +96,7 @@ class FakePageCheckHost : public FakeFileFrame<FrameHost, PageCheckHost> {
   public:
     QMainWindow* page_check_frame() override { return &dock_frame; }
     Document* page_check_document() override { return current; }
+    Desktop& page_check_desktop() override { return desk; }
     void page_check_focus(Document* d) override {
         current = d;
         test_refocus();
