@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     // The program's own timing: never idle for 2 s, so only the longest delay writes.
     m.recovery().set_timing(2000, 30'000);
     m.current_form()->document().set_datachanged(false);
-    m.recovery().document_clean(m.current_form());
+    m.recovery().document_clean(&m.current_form()->document());
     m.recovery().wait_for_writes();
     const int taken_steady = m.recovery().texts_taken();
     QElapsedTimer steady;
