@@ -36,6 +36,7 @@
 #include "platform/file_system.h"
 #include "platform/progress_window.h"
 #include "platform/settings_store.h"
+#include "platform/twips.h"
 #include "rtf/rich_mime.h"
 #include "search/search.h"
 #include "tags/float_menu.h"
@@ -249,19 +250,10 @@ void Main::startup(const QStringList& args) {
 
 // --- geometry -------------------------------------------------------------
 
-namespace {
-int to_px(int twips, double dpi) {
-    return qRound(twips * dpi / 1440.0);
-}
-int to_twips(int px, double dpi) {
-    return qRound(px * 1440.0 / dpi);
-}
-}  // namespace
-
 void Main::apply_geometry() {
     const double dpi = desktop_.logical_dpi();
-    move(to_px(prefs.mdileft, dpi), to_px(prefs.mditop, dpi));
-    resize(to_px(prefs.mdiwidth, dpi), to_px(prefs.mdiheight, dpi));
+    move(twips_to_px(prefs.mdileft, dpi), twips_to_px(prefs.mditop, dpi));
+    resize(twips_to_px(prefs.mdiwidth, dpi), twips_to_px(prefs.mdiheight, dpi));
 }
 
 void Main::capture_geometry() {
@@ -272,17 +264,17 @@ void Main::capture_geometry() {
     // does not move the frame writes back exactly what it read.
     const double dpi = desktop_.logical_dpi();
     const QPoint p = pos();
-    if (p.x() != to_px(prefs.mdileft, dpi)) {
-        prefs.mdileft = to_twips(p.x(), dpi);
+    if (p.x() != twips_to_px(prefs.mdileft, dpi)) {
+        prefs.mdileft = px_to_twips(p.x(), dpi);
     }
-    if (p.y() != to_px(prefs.mditop, dpi)) {
-        prefs.mditop = to_twips(p.y(), dpi);
+    if (p.y() != twips_to_px(prefs.mditop, dpi)) {
+        prefs.mditop = px_to_twips(p.y(), dpi);
     }
-    if (width() != to_px(prefs.mdiwidth, dpi)) {
-        prefs.mdiwidth = to_twips(width(), dpi);
+    if (width() != twips_to_px(prefs.mdiwidth, dpi)) {
+        prefs.mdiwidth = px_to_twips(width(), dpi);
     }
-    if (height() != to_px(prefs.mdiheight, dpi)) {
-        prefs.mdiheight = to_twips(height(), dpi);
+    if (height() != twips_to_px(prefs.mdiheight, dpi)) {
+        prefs.mdiheight = px_to_twips(height(), dpi);
     }
 }
 
@@ -318,7 +310,7 @@ void Main::frame_activated() {
     const double dpi = desktop_.logical_dpi();
     const QSize hint = toolbar_->sizeHint();
     toolbar_->setGeometry(0, 0, std::max(hint.width(), picture1_->width()), hint.height());
-    picture1_->setFixedHeight(hint.height() + to_px(80, dpi));
+    picture1_->setFixedHeight(hint.height() + twips_to_px(80, dpi));
     if (started_ && files_open_ == 0 && prefs.newdoc_at_startup) {
         new_document(true);
     }
@@ -352,7 +344,7 @@ void Main::new_document(bool show) {
     QSize area = mdi_->viewport()->size();
     if (!mdi_->isVisible()) {
         const double dpi = desktop_.logical_dpi();
-        area = QSize(to_px(prefs.mdiwidth, dpi), to_px(prefs.mdiheight, dpi) * 2 / 3);
+        area = QSize(twips_to_px(prefs.mdiwidth, dpi), twips_to_px(prefs.mdiheight, dpi) * 2 / 3);
     }
     sub->setWindowIcon(windowIcon());
     sub->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
@@ -560,9 +552,7 @@ void Main::test_refocus() {
 }
 
 void Main::Help_launch(int hc) {
-    hide_the_toolbars();
-    desktop_.show_help(hc);
-    float_the_toolbars();
+    with_palettes_hidden(*this, [&] { desktop_.show_help(hc); });
 }
 
 void Main::toolbar_click(const QString& description) {

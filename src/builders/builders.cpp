@@ -48,16 +48,6 @@ class HelpTopic {
     QVariant old_;
 };
 
-// The palettes float above every window; they make way while a common dialog or a question
-// is in front.
-template <class F>
-auto with_palettes_hidden(BuilderHost& host, F run) {
-    host.hide_palettes();
-    auto result = run();
-    host.float_palettes();
-    return result;
-}
-
 bool copies_now(int mode) {
     return mode == 1 || mode == 2;
 }
@@ -302,17 +292,15 @@ int Builders::check_autocopy() {
     }
     const int mode = c->autocopy();
     if (result == 1 && (mode == 0 || mode == 2 || mode == 3)) {
-        host_.hide_palettes();
-        {
+        with_palettes_hidden(host_, [&] {
             autocopy_dialog question(c->pathname(), &dialog_resp, host_.frame());
             question.on_help = [this](int topic) { host_.help_launch(topic); };
             question.exec();
-        }
+        });
         if (dialog_resp == -1)
             result = kCancel;
         else
             c->set_autocopy(dialog_resp);
-        host_.float_palettes();
     }
     return result;
 }

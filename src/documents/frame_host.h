@@ -23,4 +23,19 @@ class FrameHost {
     virtual void test_refocus() = 0;
 };
 
+// The palettes float above every window; they make way while a common dialog, a question or
+// the help is in front: run() with them hidden, and floated again afterwards, whatever run
+// returns. host is any host with hide_palettes and float_palettes (the frame's
+// hide_the_toolbars and float_the_toolbars).
+template <class Host, class Run>
+auto with_palettes_hidden(Host& host, Run run) {
+    struct FloatAgain {
+        Host& host;
+        ~FloatAgain() { host.float_palettes(); }
+    };
+    host.hide_palettes();
+    const FloatAgain after{host};
+    return run();
+}
+
 }  // namespace kalvane

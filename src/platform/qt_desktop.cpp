@@ -30,12 +30,11 @@
 #include "platform/font_dialog.h"
 #include "platform/help_window.h"
 #include "platform/helper_process.h"
+#include "platform/twips.h"
 
 namespace kalvane {
 
 namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
 
 QMessageBox::Icon qt_icon(Icon icon) {
     switch (icon) {
@@ -388,8 +387,7 @@ QSize QtDesktop::screen_size_twips() {
         return {19200, 14400};
     const double dpi = logical_dpi();
     const QRect geometry = screen->geometry();
-    return {int(geometry.width() * kTwipsPerInch / dpi + 0.5),
-            int(geometry.height() * kTwipsPerInch / dpi + 0.5)};
+    return {px_to_twips(geometry.width(), dpi), px_to_twips(geometry.height(), dpi)};
 }
 
 double QtDesktop::logical_dpi() {

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
 #include "platform/desktop.h"
+#include "platform/twips.h"
 #include "tags/custom_commands.h"
 #include "tags/tab_dialog.h"
 #include "tags/tag_engine.h"
@@ -42,11 +42,11 @@ double Palettes::dpi() const {
 }
 
 int Palettes::px(int t) const {
-    return static_cast<int>(std::lround(t * dpi() / 1440.0));
+    return twips_to_px(t, dpi());
 }
 
 int Palettes::twips(int p) const {
-    return static_cast<int>(std::lround(p * 1440.0 / dpi()));
+    return px_to_twips(p, dpi());
 }
 
 PaletteWindow* Palettes::palette(int n) const {
