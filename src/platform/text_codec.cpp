@@ -468,25 +468,4 @@ QByteArray encode_text_file(const QString& text, TextFormat* format, bool refere
     return out;
 }
 
-bool has_mixed_line_ends(const QByteArray& bytes) {
-    bool crlf = false;
-    bool cr = false;
-    bool lf = false;
-    const qsizetype n = bytes.size();
-    const char* p = bytes.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n') {
-                crlf = true;
-                ++i;
-            } else {
-                cr = true;
-            }
-        } else if (p[i] == '\n') {
-            lf = true;
-        }
-    }
-    return int(crlf) + int(cr) + int(lf) > 1;
-}
-
 }  // namespace kalvane

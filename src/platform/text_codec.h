@@ -63,9 +63,6 @@ QString declared_charset(QStringView text, qsizetype* at = nullptr);
 // Display name of the charset a format was read in ("Windows-1252", "ISO-8859-2", ...).
 QString charset_name(const TextFormat& format);
 
-// Whether the bytes hold line breaks of more than one style (CR LF, CR, LF).
-bool has_mixed_line_ends(const QByteArray& bytes);
-
 // Any of CR LF, CR and LF become "\n".
 QString normalize_line_breaks(const QString& text);
 
