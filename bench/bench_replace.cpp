@@ -47,7 +47,7 @@ class BenchHost : public SearchHost {
     BenchHost() : progress_(&frame_) {
         frame_.resize(900, 700);
         editor_ = new EditorBuffer(&frame_, 96);
-        editor_->setGeometryTwips(60, 60, 12000, 9000);
+        editor_->widget()->place(QRect(4, 4, 800, 600));
         editor_->setRightMargin(1440 * 7);
         frame_.show();
     }

@@ -25,6 +25,7 @@
 #include "documents/child.h"
 #include "documents/disk_changes.h"
 #include "documents/editing.h"
+#include "documents/editor_place.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/printing.h"
@@ -586,11 +587,11 @@ void Main::show_about() {
 }
 
 void Main::editor_mouse_up(Child* c, int button, int shift, int x, int y) {
-    EditorBuffer& e = c->editor();
-    if (!testxy(x, y, QRectF(0, 0, e.Width(), e.Height()))) {
+    const EditorPlace& place = c->editor_place();
+    if (!testxy(x, y, QRectF(0, 0, place.Width(), place.Height()))) {
         return;
     }
-    builders_->editor_right_click(e, button, shift, x, y);
+    builders_->editor_right_click(c->editor(), button, shift, x, y);
 }
 
 // --- element builders -------------------------------------------------------

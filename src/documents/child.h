@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "documents/undo_history.h"
 #include "platform/file_system.h"
@@ -15,6 +16,7 @@ class QTimer;
 namespace kalvane {
 
 class EditorBuffer;
+class EditorPlace;
 class Main;
 class SourceColoring;
 
@@ -25,6 +27,8 @@ class Child : public QWidget {
     ~Child() override;
 
     EditorBuffer& editor() { return *RTB1; }
+    // The editor's rectangle in the window, in twips.
+    const EditorPlace& editor_place() const { return *place_; }
     QMdiSubWindow* subwindow() const;
 
     // Public state other windows read and write by name.
@@ -88,6 +92,7 @@ class Child : public QWidget {
 
     Main& main_;
     EditorBuffer* RTB1;
+    std::unique_ptr<EditorPlace> place_;
     QLabel* Label1;
     QByteArray original_bytes_;
     QString original_text_;

@@ -61,6 +61,12 @@ void EditorWidget::fit_text_area() {
     }
 }
 
+void EditorWidget::place(const QRect& px) {
+    setGeometry(px);
+    // A hidden widget hears of its new size only when it shows; the wrap must follow now.
+    fit_text_area();
+}
+
 bool EditorWidget::event(QEvent* e) {
     // The editor claims these keys before any shortcut sees them; leaving them unclaimed lets a
     // menu command bound to them run instead. Without such a command the key still reaches

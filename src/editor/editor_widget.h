@@ -47,6 +47,8 @@ class EditorWidget : public QPlainTextEdit {
     // Brings the text area and the wrap in line with the widget's size, also while the widget
     // is hidden (a hidden widget gets its resize events only when it shows).
     void fit_text_area();
+    // Places the widget in its parent (pixels); the wrap follows at once, shown or not.
+    void place(const QRect& px);
     // While set, edits go to sink instead of the widget's document; nullptr: the widget edits
     // its document itself.
     void set_edit_sink(EditSink* sink) { sink_ = sink; }

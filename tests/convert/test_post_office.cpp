@@ -19,6 +19,7 @@
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -189,7 +190,7 @@ void TestPostOffice::import_converts_as_in_the_editor() {
         };
         // In the editor: the content inserted, selected and converted there.
         prepare();
-        fr.ed().setSelRTF(bytes);
+        setSelRTF(fr.ed(), bytes);
         const int end = fr.ed().SelStart();
         fr.ed().setSelStart(place.at);
         fr.ed().setSelLength(end - place.at);
@@ -324,7 +325,7 @@ void TestPostOffice::post_office_window() {
     fr.f.trigger(QStringLiteral("OpenDragDrop"));
     QVERIFY(po.hello);
     QVERIFY(po.isVisible());
-    po.drop_box().setSelRTF(kThreeLines);
+    setSelRTF(po.drop_box(), kThreeLines);
     QCOMPARE(po.picture(), 2);
     // Closing and opening again keeps what was dropped.
     fr.button("Close")->click();
@@ -348,7 +349,7 @@ void TestPostOffice::drop_converts_into_the_document() {
     fr.ed().setSelStart(7);
     fr.f.current()->datachanged = false;
     fr.f.trigger(QStringLiteral("OpenDragDrop"));
-    fr.office().drop_box().setSelRTF(kThreeLines);
+    setSelRTF(fr.office().drop_box(), kThreeLines);
     fr.button("C_Table")->click();
     const QString text = fr.ed().Text();
     QVERIFY2(text.startsWith(QStringLiteral("<body>\n<Table Border=1")), qPrintable(text));

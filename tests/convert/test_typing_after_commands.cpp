@@ -16,6 +16,7 @@
 #include "documents/child.h"
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -198,7 +199,7 @@ void TestTypingAfterCommands::after_drop() {
     fr.m->convert().open_post_office();
     DragDrop_Dialog& po = *fr.m->convert().post_office();
     for (const char* button : {"C_Table", "C_Text", "C_Outline"}) {
-        po.drop_box().setSelRTF(kFormatted);
+        setSelRTF(po.drop_box(), kFormatted);
         po.findChild<QPushButton*>(QLatin1String(button))->click();
         fr.check_typing(button);
     }

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "editor/editor_buffer.h"
+#include "editor/joined_lines.h"
 #include "editor/long_line_view.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "rtf/rtf_codec.h"
 
 using namespace kalvane;
@@ -142,7 +144,7 @@ void TestJoinedLines::rtf_reads_a_paragraph_per_line_and_nothing_changes() {
     b_->setSelLength(50);
     QSignalSpy changes(b_, &EditorBuffer::Change);
     QSignalSpy splices(b_, &EditorBuffer::TextSpliced);
-    const QByteArray rtf = b_->TextRTF();
+    const QByteArray rtf = TextRTF(*b_);
     QCOMPARE(rtf, rtf_from_document(*reference_of(*b_, page_), b_->dpi()));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(splices.count(), 0);
@@ -160,7 +162,7 @@ void TestJoinedLines::formatted_page_is_read_per_line_too() {
     b_->setSelLength(to - from);
     b_->setSelBold(true);
     QSignalSpy changes(b_, &EditorBuffer::Change);
-    const QByteArray rtf = b_->TextRTF();
+    const QByteArray rtf = TextRTF(*b_);
 
     const auto ref = reference_of(*b_, page_);
     QTextCursor c(ref.get());
@@ -194,7 +196,7 @@ void TestJoinedLines::rich_insert_keeps_its_paragraph_formats_to_itself() {
     const int at = line_start(page_, 30);
     b_->setSelStart(at);
     b_->setSelLength(0);
-    b_->setSelRTF("{\\rtf1\\ansi {\\qc centred\\par}}");
+    setSelRTF(*b_, "{\\rtf1\\ansi {\\qc centred\\par}}");
     // The last paragraph end of what is inserted is not taken: the line it went into takes
     // the paragraph's format.
     QString want = page_;
@@ -268,7 +270,7 @@ void TestJoinedLines::long_line_among_joined_lines() {
     want.replace(line_start(want, 10) + 1, 1, QStringLiteral("ab"));
     QCOMPARE(b_->Text(), want);
     QCOMPARE(b_->long_line_view()->foreign_changes(), 0);
-    QCOMPARE(b_->TextRTF(), rtf_from_document(*reference_of(*b_, want), b_->dpi()));
+    QCOMPARE(TextRTF(*b_), rtf_from_document(*reference_of(*b_, want), b_->dpi()));
     QCOMPARE(b_->Text(), want);
 }
 

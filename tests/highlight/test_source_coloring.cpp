@@ -15,6 +15,7 @@
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "highlight/source_coloring.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -63,7 +64,7 @@ struct Snapshot {
 
 Snapshot snapshot(Main& m, Child& c) {
     EditorBuffer& e = c.editor();
-    return {e.Text(),      e.TextRTF(),    e.document()->toHtml(), m.editing().undo_count(),
+    return {e.Text(),      TextRTF(e),     e.document()->toHtml(), m.editing().undo_count(),
             c.datachanged, c.windowTitle()};
 }
 

@@ -26,7 +26,8 @@ class FakeSearchHost : public SearchHost {
         frame_window.setGeometry(100, 100, 800, 600);
         for (int i = 0; i < documents; ++i) {
             auto* e = new EditorBuffer(&frame_window, desk.dpi);
-            e->setGeometryTwips(100 + 5000 * i, 100, 4800, 4000);
+            e->widget()->place(QRect(e->twips_to_px(100 + 5000 * i), e->twips_to_px(100),
+                                     e->twips_to_px(4800), e->twips_to_px(4000)));
             editors.push_back(e);
         }
         current = editors.empty() ? nullptr : editors.front();
