@@ -229,6 +229,19 @@ void TestJoinedLines::typing_in_joined_lines() {
     QCOMPARE(b_->Text(), want);
     QCOMPARE(b_->document()->findBlock(at).text(), want.mid(line_start(want, 5), 5));
     QCOMPARE(b_->SelStart(), at + 2);
+
+    // Deleting to the end of the line, where a key is bound to it, stops at the end of the
+    // line, not of the paragraph it shares.
+    const QList<QKeySequence> line_end = QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine);
+    if (!line_end.isEmpty()) {
+        const int mid = line_start(want, 9) + 3;
+        QVERIFY(b_->document()->findBlock(mid).text().contains(QChar(QChar::LineSeparator)));
+        b_->setSelStart(mid);
+        b_->setSelLength(0);
+        QTest::keySequence(b_->widget(), line_end.front());
+        want.remove(mid, line_of(want, 9).size() - 3);
+        QCOMPARE(b_->Text(), want);
+    }
 }
 
 void TestJoinedLines::triple_click_selects_the_line() {
