@@ -1,5 +1,7 @@
-// Recovery writes while typing on a 50 MB page: what they add to a keystroke. Also the memory
-// the editor takes per byte of page, the figure behind refusing files too large to load.
+// Recovery while typing steadily on a 50 MB page: how soon a copy is written (the first key to
+// the copy handed to the writer, with the program's own timing), and what copying adds to a
+// keystroke (recovery copying all the time against recovery off). Also the memory the editor
+// takes per byte of page, the figure behind refusing files too large to load.
 
 #include <QApplication>
 #include <QDir>
@@ -105,39 +107,93 @@ int main(int argc, char** argv) {
         double(after - before) / double(size), size / 1e6,
         double(peak_bytes() - std::max(peak_before, before)) / double(size));
 
-    // The first keystrokes after opening pay for one-time work of the editor.
+    // The first keystrokes after opening pay for one-time work of the editor, and the line
+    // label's count goes on between events for a while.
     m.recovery().set_timing(3'600'000, 3'600'000);
-    type(e, 5, 40);
+    type(e, 5, 30);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 
-    const int keys = 60;
-    m.recovery().set_timing(3'600'000, 3'600'000);
-    const Round quiet = type(e, keys, 40);
-    // Every pause writes: the text is copied again after almost every keystroke.
+    // One copy with nothing else going on.
+    {
+        m.recovery().set_timing(1, 1);
+        type(e, 1, 0);
+        const int before = m.recovery().texts_taken();
+        QElapsedTimer t;
+        t.start();
+        while (m.recovery().texts_taken() == before && t.elapsed() < 20'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        std::printf("a copy with nothing else going on: %.0f ms from start to writer\n",
+                    m.recovery().last_copy_ms());
+        m.recovery().set_timing(3'600'000, 3'600'000);
+        m.recovery().wait_for_writes();
+    }
+
+    // A key every 30 ms, recovery off, then copying again as soon as a copy is written.
+    const int keys = 200;
+    const Round quiet = type(e, keys, 30);
     m.recovery().set_timing(1, 1);
-    const Round busy = type(e, keys, 40);
+    const int taken_before = m.recovery().texts_taken();
+    m.recovery().record_steps();
+    const Round busy = type(e, keys, 30);
+    std::vector<double> steps = m.recovery().step_ms();
+    std::sort(steps.begin(), steps.end());
+    const auto step_at = [&](double q) {
+        return steps.empty() ? 0.0 : steps[std::min(steps.size() - 1, size_t(q * steps.size()))];
+    };
+    const int taken_busy = m.recovery().texts_taken() - taken_before;
+    const double copy_ms = m.recovery().last_copy_ms();
     m.recovery().wait_for_writes();
     const QStringList files =
         QDir(m.recovery().folder()).entryList({QStringLiteral("*.rec")}, QDir::Files);
     const qint64 written =
         files.isEmpty() ? 0 : QFileInfo(m.recovery().folder() + QLatin1Char('/') + files[0]).size();
 
-    // A keystroke waits at most for one pass of the event loop (the steps of taking the text run
-    // there, with whatever else was due), and pays whatever recovery adds to its own handling.
-    const double added = std::max(busy.turn_max, m.recovery().longest_step_ms()) +
-                         std::max(0.0, busy.key_median - quiet.key_median);
-    std::printf("keystroke without recovery writes: median %.2f ms, longest %.2f ms\n",
-                quiet.key_median, quiet.key_max);
-    std::printf("keystroke with recovery writes:    median %.2f ms, longest %.2f ms\n",
-                busy.key_median, busy.key_max);
-    std::printf("longest event-loop turn while writing: %.2f ms (without: %.2f ms)\n",
-                busy.turn_max, quiet.turn_max);
-    std::printf("texts taken while typing: %d, longest step of taking one: %.2f ms\n",
-                m.recovery().texts_taken(), m.recovery().longest_step_ms());
+    // The program's own timing: never idle for 2 s, so only the longest delay writes.
+    m.recovery().set_timing(2000, 30'000);
+    m.current_form()->datachanged = false;
+    m.recovery().document_clean(m.current_form());
+    m.recovery().wait_for_writes();
+    const int taken_steady = m.recovery().texts_taken();
+    QElapsedTimer steady;
+    steady.start();
+    while (m.recovery().texts_taken() == taken_steady && steady.elapsed() < 45'000) {
+        type(e, 1, 30);
+    }
+    const double first_copy_s =
+        m.recovery().texts_taken() > taken_steady ? steady.elapsed() / 1000.0 : -1;
+
+    // What copying adds to a keystroke: its own handling (patching what it changed into the
+    // copy), and at most one step of the copy that it may have to wait for.
+    const double added = std::max(0.0, busy.key_median - quiet.key_median);
+    const double wait = step_at(0.99);
+    std::printf("keystroke, recovery off:      median %.3f ms, longest %.2f ms\n", quiet.key_median,
+                quiet.key_max);
+    std::printf("keystroke, recovery copying:  median %.3f ms, longest %.2f ms\n", busy.key_median,
+                busy.key_max);
+    std::printf("longest event-loop turn: %.2f ms copying, %.2f ms off\n", busy.turn_max,
+                quiet.turn_max);
+    std::printf("copies taken while typing %d keys: %d, the last %.0f ms from start to writer\n",
+                keys, taken_busy, copy_ms);
     std::printf("recovery file: %.1f MB\n", written / 1e6);
     std::printf(
-        "recovery writes add at most %.2f ms to a keystroke on a %.0f MB page (limit 16 ms)\n",
-        added, size / 1e6);
+        "steps of the copy: %zu, median %.3f ms, 99th percentile %.3f ms, longest %.3f ms\n",
+        steps.size(), step_at(0.5), wait, step_at(1.0));
+    std::printf(
+        "per-keystroke cost of recovery: %.3f ms median, and a key waits for a step of the "
+        "copy at most %.3f ms in 99 of 100 (limit 0.2 ms)\n",
+        added, wait);
+    std::printf(
+        "steady typing, a key every 30 ms: first copy written %.1f s after the first key "
+        "(limit 30 s)\n",
+        first_copy_s);
     m.current_form()->datachanged = false;
     m.do_close();
-    return added <= 16.0 && written > 0 ? 0 : 1;
+    const bool ok =
+        added <= 0.2 && wait <= 0.2 && written > 0 && first_copy_s > 0 && first_copy_s <= 30;
+    return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include "platform/desktop.h"
+#include "platform/helper_process.h"
 
 namespace kalvane {
 
@@ -19,6 +20,11 @@ class QuietDesktop : public Desktop {
     PrintChoice choose_printer(bool) override { return {}; }
     void show_help(int) override {}
     LaunchResult launch(const QString&, const QStringList&, const QString&) override { return {}; }
+    // No helper program here: a run fails to start.
+    std::unique_ptr<HelperRun> start_helper(const QStringList& args, const QByteArray& input,
+                                            HelperDone done) override {
+        return start_helper_process(QString(), args, input, std::move(done));
+    }
     QString clipboard_text() override { return {}; }
     void set_clipboard_text(const QString&) override {}
     QSize screen_size_twips() override { return {19200, 14400}; }

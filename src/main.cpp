@@ -15,10 +15,13 @@
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "tools/page_check_helper.h"
 
 int main(int argc, char** argv) {
     // Before the application object: --help and --version need no display and no lock.
     const kalvane::CommandLine command_line = kalvane::parse_command_line(argc, argv);
+    if (command_line.action == kalvane::CommandLine::Action::PageCheckHelper)
+        return kalvane::run_page_check_helper(command_line.helper_argument);
     if (command_line.action != kalvane::CommandLine::Action::Run)
         return kalvane::print_command_line_answer(command_line);
     int toolkit_argc = command_line.toolkit_argc;
@@ -58,6 +61,9 @@ int main(int argc, char** argv) {
     frame.startup(file_names);
     frame.files().use_preload(nullptr);
     preload.discard();
+    // Ended by a signal while start-up showed a dialog: everything is written already.
+    if (frame.session_over())
+        return 0;
     frame.show();
     frame.activateWindow();
     return app.exec();

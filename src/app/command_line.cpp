@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/version.h"
+#include "tools/page_check_helper.h"
 
 namespace kalvane {
 
@@ -13,6 +14,11 @@ QStringList CommandLine::file_names(const QStringList& toolkit_arguments) const 
 CommandLine parse_command_line(const QStringList& args) {
     CommandLine result;
     result.toolkit_argc = static_cast<int>(args.size());
+    if (args.size() > 1 && args[1] == QLatin1String(kPageCheckHelperOption)) {
+        result.action = CommandLine::Action::PageCheckHelper;
+        result.helper_argument = args.value(2);
+        return result;
+    }
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--")) {

@@ -9,8 +9,11 @@
 namespace kalvane {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version };
+    // PageCheckHelper: the program serves as the page check's helper process (a hidden option,
+    // only ever the first argument).
+    enum class Action { Run, Help, Version, PageCheckHelper };
     Action action = Action::Run;
+    QString helper_argument;
     // How many leading arguments, the program's name included, the toolkit may see.
     int toolkit_argc = 0;
     // The arguments after "--", kept from the toolkit.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
+#include <memory>
 
 namespace kalvane {
 
@@ -19,8 +21,10 @@ class SingleInstance;
 bool claim_single_instance(SingleInstance& instance, Desktop& desktop, const QStringList& names,
                            const QString& working_folder, int timeout_ms = 5000);
 
-// The running copy's side: names from later starts are opened through open_matching_files,
-// though never while a modal dialog or a long operation runs; they wait for its end.
+// The running copy's side: names from later starts are opened as open_matching_files would,
+// though never while a modal dialog or a long operation runs; they wait for its end. A hand-off
+// of thousands of names is worked through in slices between events, each of its folders listed
+// once.
 class HandOff : public QObject {
   public:
     explicit HandOff(Main& main, QObject* parent = nullptr);
@@ -29,16 +33,22 @@ class HandOff : public QObject {
     // Listens at socket_path; only the holder of the single-instance lock calls it.
     bool listen(const QString& socket_path);
     void receive(const QStringList& names);
-    // Names that wait for the frame to be free.
-    const QStringList& waiting() const { return waiting_; }
+    // Names not yet looked at and files found but not yet opened.
+    QStringList waiting() const;
+
+    // A slice ends after this many files opened, or after kSliceMs of work.
+    static constexpr int kOpensPerSlice = 16;
+    static constexpr int kSliceMs = 20;
 
   private:
+    struct Batch;
     void deliver();
     bool frame_is_free() const;
 
     Main& main_;
     InstanceServer* server_ = nullptr;
-    QStringList waiting_;
+    std::deque<std::unique_ptr<Batch>> batches_;
+    bool delivering_ = false;
     QTimer retry_;
 };
 

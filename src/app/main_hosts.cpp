@@ -74,11 +74,18 @@ void Main::finish_session() {
     recovery_->write_all_now();
     recovery_->freeze();
     capture_geometry();
-    write_preferences(store_, prefs);
+    // Before start-up read them, the preferences in memory are only the defaults.
+    if (preferences_read_) {
+        write_preferences(store_, prefs);
+    }
     if (!preview_file.isEmpty()) {
         fs_.remove(preview_file);
         preview_file.clear();
     }
+    session_over_ = true;
+    // Ends every event loop running, a start-up dialog's among them; one started later returns
+    // at once, and start-up stops at its next step, so that main() ends instead of running
+    // the main loop.
     QCoreApplication::exit(0);
 }
 

@@ -50,6 +50,9 @@ namespace kalvane {
 
 namespace {
 
+// How long a passing word stays in the status bar.
+constexpr int kStatusMessageMs = 15000;
+
 // Document commands switched together as documents open and close.
 const char* const kDocumentCommands[] = {
     "Save",          "SaveAs",        "SaveAll",    "PrintDoc",  "ImportTable",    "ImportText",
@@ -72,6 +75,7 @@ class Main::PageCheckFrame : public PageCheckHost {
         m_.set_current_form(c);
         m_.test_refocus();
     }
+    Desktop& page_check_desktop() override { return m_.desktop(); }
 
   private:
     Main& m_;
@@ -184,6 +188,10 @@ void Main::build_window() {
 
 void Main::startup(const QStringList& args) {
     report_settings_problem(store_, desktop_);
+    // A termination signal heard while a dialog of start-up was open ends start-up there.
+    if (session_over_) {
+        return;
+    }
     files_open_ = 0;
     restore_me = false;
     current_form_ = nullptr;
@@ -208,6 +216,7 @@ void Main::startup(const QStringList& args) {
     read_recent(store_, prefs);
     read_usertabs(store_, prefs);
     read_after_usertabs(store_, prefs);
+    preferences_read_ = true;
     action(QStringLiteral("SyntaxColor"))->setChecked(prefs.syntaxcolor);
 
     second_fit(g, screen);
@@ -221,8 +230,11 @@ void Main::startup(const QStringList& args) {
     search();
 
     recovery_->offer_recovered();
-    for (const QString& name : args) {
-        open_matching_files(name);
+    if (!session_over_) {
+        files_->open_names(args);
+    }
+    if (session_over_) {
+        return;
     }
     show_recent_files();
     preview_file.clear();
@@ -449,6 +461,14 @@ QAction* Main::toolbar_button(int position) const {
 
 QString Main::status_text(int panel) const {
     return status_->text(panel);
+}
+
+void Main::show_status_message(const QString& text) {
+    statusBar()->showMessage(text, kStatusMessageMs);
+}
+
+QString Main::status_message() const {
+    return statusBar()->currentMessage();
 }
 
 void Main::enable_buttons(bool state) {

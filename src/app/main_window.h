@@ -142,6 +142,9 @@ class Main : public QMainWindow,
     QAction* toolbar_button(int position) const;  // 1-based
     QMdiArea* mdi() const { return mdi_; }
     QString status_text(int panel) const;  // 1-based
+    // A passing word in the status bar, over the line panel for a while.
+    void show_status_message(const QString& text);
+    QString status_message() const;
 
     // Find and Replace. The TagHost members above serve SearchHost as well.
     void do_find(bool replace);
@@ -190,7 +193,10 @@ class Main : public QMainWindow,
     Recovery& recovery() { return *recovery_; }
     // Logout or shut-down (SIGTERM, SIGHUP): cancels a running long operation, writes the
     // recovery files and the preferences, deletes the preview file and ends, asking nothing.
+    // At any time, also while start-up shows a dialog: start-up then stops where it is.
     void end_session();
+    // The session ended: the program is to end without running (or going on with) its loop.
+    bool session_over() const { return session_over_; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -261,6 +267,8 @@ class Main : public QMainWindow,
     std::unique_ptr<DiskChanges> disk_changes_;
     std::unique_ptr<Recovery> recovery_;
     bool ending_session_ = false;
+    bool session_over_ = false;
+    bool preferences_read_ = false;
     // The frame as the page check sees it, and the check.
     class PageCheckFrame;
     std::unique_ptr<PageCheckFrame> page_check_frame_;

@@ -42,11 +42,12 @@ class Child : public QWidget {
     int linenum = 0;
     bool suppress_changes = false;
 
-    // Encoding and line-end style of the document's file, kept for saving.
+    // Encoding and line ends of the document's file, kept for saving (each break's own style
+    // among them, see platform/line_ends).
     TextFormat file_format;
-    // A file that its format would not write back exactly (mixed line breaks, some declared
-    // charsets) is kept as read, so that saving it unchanged writes it back byte for byte; any
-    // edit writes it in file_format, every break in its style.
+    // A file that its format would not write back exactly (some declared charsets, bytes that
+    // are no characters of its encoding) is kept as read, so that saving it unchanged writes it
+    // back byte for byte; any edit writes it in file_format.
     void keep_original(const QByteArray& bytes, const QString& text);
     // The file as loaded or last saved, as last seen on frame activation, and as last asked
     // about; tell changes by other programs apart.

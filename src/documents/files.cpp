@@ -8,6 +8,7 @@
 #include "documents/child.h"
 #include "documents/file_loading.h"
 #include "documents/file_preloading.h"
+#include "documents/name_matching.h"
 #include "documents/paths.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
@@ -256,30 +257,8 @@ void Files::save_all() {
 }
 
 void Files::open_command_line(const QString& text) {
-    for (const QString& name : split_command_line(text)) {
-        open_matching_files(name);
-    }
+    open_names(split_command_line(text));
 }
-
-std::pair<QString, QString> Files::folder_and_pattern(FileSystem& fs, const QString& name) {
-    QString folder = path_of(name);
-    if (folder == name) {
-        return {fs.current_folder(), name};
-    }
-    QString pattern = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    if (QDir::isRelativePath(folder)) {
-        folder = QDir(fs.current_folder()).filePath(folder);
-    }
-    return {folder, pattern};
-}
-
-namespace {
-
-QString with_slash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-}  // namespace
 
 QString Files::file_named(FileSystem& fs, const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
@@ -290,17 +269,19 @@ QString Files::file_named(FileSystem& fs, const QString& name) {
 }
 
 void Files::open_matching_files(const QString& name) {
-    if (name.isEmpty()) {
-        return;
-    }
-    FileSystem& fs = main_.file_system();
-    const auto [folder, pattern] = folder_and_pattern(fs, name);
-    if (pattern.isEmpty()) {
-        return;
-    }
-    const QString prefix = with_slash(folder);
-    for (const QString& file : fs.list_matching(folder, pattern)) {
-        open_document(prefix + file);
+    open_names({name});
+}
+
+void Files::open_names(const QStringList& names) {
+    NameMatcher matcher(main_.file_system());
+    for (const QString& name : names) {
+        for (const QString& path : matcher.paths(name)) {
+            // A session that ended while an open showed a dialog opens nothing more.
+            if (main_.session_over()) {
+                return;
+            }
+            open_document(path);
+        }
     }
 }
 

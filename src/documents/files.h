@@ -2,7 +2,7 @@
 // Opening and saving documents.
 
 #include <QString>
-#include <utility>
+#include <QStringList>
 
 namespace kalvane {
 
@@ -21,6 +21,8 @@ class Files {
     void save_all();
     void open_command_line(const QString& text);
     void open_matching_files(const QString& name);
+    // Opens what each name stands for, in order; each folder is listed once.
+    void open_names(const QStringList& names);
 
     // The file a command-line name stands for when it names one without wildcards, as
     // open_matching_files opens it; "" otherwise.
@@ -30,8 +32,6 @@ class Files {
 
   private:
     bool already_open(const QString& filename);
-    // The folder, made absolute, and the name pattern of a command-line name.
-    static std::pair<QString, QString> folder_and_pattern(FileSystem& fs, const QString& name);
     bool write_or_report(Child& c, const QString& path);
     void switch_to_utf8(Child& c);
 

@@ -17,8 +17,11 @@ namespace kalvane {
 
 namespace {
 
-// Characters copied per slice (2 MB): a millisecond or so even while the pages are new.
-constexpr qsizetype kSlice = 1 << 20;
+// Room a piece's buffer has beyond its characters, so that typing into it seldom grows it.
+constexpr qsizetype kPieceSlack = 1 << 12;
+// A piece that edits made this many times its size is cut again, so that patching one stays
+// short.
+constexpr qsizetype kPieceGrowth = 4;
 
 QString recovery_folder_of(FileSystem& fs) {
     const QString state = fs.state_folder();
@@ -29,7 +32,20 @@ void append_body(QByteArray* body, QStringView text) {
     body->append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+QByteArrayView bytes_of(QStringView text) {
+    return QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Ahead of the copy: what starting it later than every longest_ms would leave unwritten.
+qint64 lead_of(int longest_ms) {
+    return std::min(2000, longest_ms / 10);
+}
+
 }  // namespace
+
+QString recovery_failing_text(const QString& reason) {
+    return QStringLiteral("Unable to write recovery copies (%1)").arg(reason);
+}
 
 QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars) {
     QByteArray h = "KALVANE-RECOVERY 1\n";
@@ -46,8 +62,47 @@ QByteArray recovery_header(const RecoveredDocument& doc, qsizetype chars) {
              QByteArray::number(s.inode) + '\n';
         h += "link=" + s.link.toUtf8().toPercentEncoding() + '\n';
     }
+    if (doc.format.line_ends) {
+        // Runs of one style: "style:count,...".
+        h += "line_ends=";
+        const std::vector<LineEnd>& styles = doc.format.line_ends->styles();
+        for (std::size_t k = 0; k < styles.size();) {
+            std::size_t e = k;
+            while (e < styles.size() && styles[e] == styles[k]) {
+                ++e;
+            }
+            h += (k > 0 ? "," : "") + QByteArray::number(int(styles[k])) + ':' +
+                 QByteArray::number(qulonglong(e - k));
+            k = e;
+        }
+        h += '\n';
+    }
     h += "chars=" + QByteArray::number(chars) + "\n\n";
     return h;
+}
+
+QByteArray recovery_header_for(RecoveredDocument doc, const std::vector<QByteArray>& pieces) {
+    qsizetype bytes = 0;
+    for (const QByteArray& piece : pieces) {
+        bytes += piece.size();
+    }
+    if (doc.format.line_ends) {
+        // Only a page of several styles needs its text in one piece, to line its lines up.
+        QByteArray body = pieces.size() == 1 ? pieces.front() : QByteArray();
+        if (pieces.size() != 1) {
+            body.reserve(bytes);
+            for (const QByteArray& piece : pieces) {
+                body += piece;
+            }
+        }
+        const QStringView text(reinterpret_cast<const char16_t*>(body.constData()),
+                               body.size() / 2);
+        LineKeys keys = LineKeys::of(text);
+        std::vector<LineEnd> styles = doc.format.line_ends->styles_for(keys, doc.format.line_end);
+        doc.format.line_ends =
+            LineEndTable::make(std::move(keys), std::move(styles), doc.format.line_end);
+    }
+    return recovery_header(doc, bytes / 2);
 }
 
 std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
@@ -57,6 +112,7 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
     }
     RecoveredDocument doc;
     qsizetype chars = -1;
+    std::vector<LineEnd> styles;
     for (const QByteArray& line : bytes.left(end).split('\n').mid(1)) {
         const qsizetype eq = line.indexOf('=');
         const QByteArray key = line.left(eq);
@@ -73,6 +129,18 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
             doc.format.line_end = LineEnd(std::clamp(value.toInt(), 0, int(LineEnd::Cr)));
         } else if (key == "charset") {
             doc.format.charset = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        } else if (key == "line_ends") {
+            for (const QByteArray& run : value.split(',')) {
+                const qsizetype colon = run.indexOf(':');
+                const int style = run.left(colon).toInt();
+                const qsizetype count = run.mid(colon + 1).toLongLong();
+                if (colon < 0 || style < 0 || style > int(LineEnd::Cr) || count <= 0 ||
+                    count > bytes.size()) {
+                    styles.clear();
+                    break;
+                }
+                styles.insert(styles.end(), std::size_t(count), LineEnd(style));
+            }
         } else if (key == "chars") {
             chars = value.toLongLong();
         } else if (key == "stamp") {
@@ -95,6 +163,11 @@ std::optional<RecoveredDocument> parse_recovery_file(const QByteArray& bytes) {
         return std::nullopt;
     }
     doc.text = QString(reinterpret_cast<const QChar*>(bytes.constData() + start), chars);
+    // Styles that do not fit the text are not its own: its breaks take the main style.
+    if (!styles.empty() && qsizetype(styles.size()) == doc.text.count(u'\n')) {
+        doc.format.line_ends =
+            LineEndTable::make(LineKeys::of(doc.text), std::move(styles), doc.format.line_end);
+    }
     return doc;
 }
 
@@ -162,7 +235,9 @@ void Recovery::tick() {
             continue;
         }
         waiting = true;
-        if (!job_ && (now - d->last_change >= idle_ms_ || now - d->first_change >= longest_ms_)) {
+        // Started a little early, the copy is written within longest_ms of the first change.
+        if (!job_ && (now - d->last_change >= idle_ms_ ||
+                      now - d->first_change >= longest_ms_ - lead_of(longest_ms_))) {
             start_job(d.get());
         }
     }
@@ -183,86 +258,163 @@ RecoveredDocument Recovery::describe(const Child& c) const {
 }
 
 void Recovery::start_job(Doc* d) {
-    if (frozen_ || folder_.path_of(d->number).isEmpty()) {
+    if (frozen_) {
         d->pending = false;
+        return;
+    }
+    if (folder_.path_of(d->number).isEmpty()) {
+        report(false, folder_.failure());
+        retry_later(d);
         return;
     }
     d->pending = false;
     job_ = std::make_unique<Job>();
     job_->doc = d;
     job_->serial = next_serial_++;
-    // An edit inside what was already copied makes the copy stale: start it over. One beyond
-    // it is simply copied with the rest.
+    job_->started = clock_.elapsed();
     job_->watch =
-        connect(&d->child->editor(), &EditorBuffer::TextSpliced, this, [this](int from, int, int) {
-            if (job_ && from < job_->copied) {
-                job_->copied = 0;
-                job_->body.resize(0);
-            }
-        });
-    // Room for the text and some typing, every page touched once on the worker.
-    const qsizetype bytes = qsizetype(d->child->editor().length()) * 2 + (1 << 16);
+        connect(&d->child->editor(), &EditorBuffer::TextSpliced, this,
+                [this](int from, int removed, int added) { patch(from, removed, added); });
+    // Buffers for the whole text and some typing, every page touched once on the worker.
+    const qsizetype piece = piece_;
+    const qsizetype count = qsizetype(d->child->editor().length()) / piece + 2;
     const int serial = job_->serial;
-    pool_.start([this, serial, bytes] {
-        QByteArray buffer(bytes, '\0');
-        buffer.resize(0);
+    pool_.start([this, serial, count, piece] {
+        std::vector<QByteArray> buffers;
+        buffers.reserve(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            QByteArray buffer(piece * 2 + kPieceSlack, '\0');
+            buffer.resize(0);
+            buffers.push_back(std::move(buffer));
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, serial, buffer = std::move(buffer)]() mutable {
-                buffer_ready(serial, std::move(buffer));
+            [this, serial, buffers = std::move(buffers)]() mutable {
+                buffer_ready(serial, std::move(buffers));
             },
             Qt::QueuedConnection);
     });
 }
 
-void Recovery::buffer_ready(int serial, QByteArray buffer) {
+void Recovery::buffer_ready(int serial, std::vector<QByteArray> buffers) {
     if (!job_ || job_->serial != serial) {
         return;
     }
     job_->ready = true;
-    buffer.append(job_->body);
-    job_->body = std::move(buffer);
+    job_->spare = std::move(buffers);
     step_.start();
 }
 
+// One piece per call, read around the editor's gap: a keystroke waits for one at most.
 void Recovery::step() {
     if (!job_ || !job_->ready) {
         return;
     }
     QElapsedTimer took;
     took.start();
-    const auto measure = qScopeGuard(
-        [&] { longest_step_ms_ = std::max(longest_step_ms_, took.nsecsElapsed() / 1e6); });
+    const auto measure = qScopeGuard([&] {
+        if (recording_steps_) {
+            step_ms_.push_back(took.nsecsElapsed() / 1e6);
+        }
+    });
     Doc* d = job_->doc;
     if (!d->child || frozen_) {
         end_job();
         return;
     }
-    {
-        // Held only within this call, so that no keystroke ever finds the text shared.
-        const QString text = d->child->editor().Text();
-        if (job_->copied > text.size()) {
-            job_->copied = 0;  // shorter than what was taken: take it afresh
-            job_->body.resize(0);
+    Job& j = *job_;
+    const EditorBuffer& e = d->child->editor();
+    const qsizetype size = e.length();
+    if (j.copied < size) {
+        const qsizetype take = std::min(piece_, size - j.copied);
+        QByteArray piece;
+        if (!j.spare.empty()) {
+            piece = std::move(j.spare.back());
+            j.spare.pop_back();
         }
-        const qsizetype take = std::min(kSlice, text.size() - job_->copied);
-        append_body(&job_->body, QStringView(text).sliced(job_->copied, take));
-        job_->copied += take;
-        if (job_->copied < text.size()) {
+        QString scratch;
+        append_body(&piece, e.plain_view(j.copied, take, scratch));
+        j.pieces.push_back(std::move(piece));
+        j.copied += take;
+        j.ends.push_back(j.copied);
+        if (j.copied < size) {
             step_.start();
             return;
         }
     }
-    const QString path = folder_.path_of(d->number);
-    const QByteArray head = recovery_header(describe(*d->child), job_->body.size() / 2);
-    QByteArray body = std::move(job_->body);
-    pool_.start([path, head, body = std::move(body)] {
-        RecoveryFolder::write_atomically(path, head, body);
+    // Every edit so far is in the copy.
+    d->pending = false;
+    const int number = d->number;
+    const QString path = folder_.path_of(number);
+    std::vector<QByteArray> pieces = std::move(j.pieces);
+    // The header is made on the worker: a page of several line-end styles lines its breaks up
+    // with the copied text there.
+    pool_.start([this, path, doc = describe(*d->child), number, pieces = std::move(pieces)] {
+        QString reason;
+        const QByteArray head = recovery_header_for(doc, pieces);
+        const bool ok = RecoveryFolder::write_atomically(path, head, pieces, &reason);
+        QMetaObject::invokeMethod(
+            this, [this, number, ok, reason] { write_done(number, ok, reason); },
+            Qt::QueuedConnection);
     });
     d->has_file = true;
     ++texts_taken_;
+    last_copy_ms_ = double(clock_.elapsed() - j.started);
     end_job();
     tick();
+}
+
+void Recovery::patch(int from, int removed, int added) {
+    Job& j = *job_;
+    if (from >= j.copied) {
+        return;  // the copy reads it when it gets there
+    }
+    // The first piece that reaches past from, and from's place in it.
+    size_t first =
+        size_t(std::upper_bound(j.ends.begin(), j.ends.end(), qsizetype(from)) - j.ends.begin());
+    const qsizetype start = first > 0 ? j.ends[first - 1] : 0;
+    if (from + removed > j.copied) {
+        // The edit reaches past the copy: take it up again from where the edit starts.
+        j.pieces[first].truncate((from - start) * 2);
+        const size_t kept = j.pieces[first].isEmpty() ? first : first + 1;
+        j.pieces.resize(kept);
+        j.ends.resize(kept);
+        if (kept > first) {
+            j.ends[first] = from;
+        }
+        j.copied = from;
+        return;
+    }
+    qsizetype left = removed;
+    qsizetype offset = from - start;
+    for (size_t k = first; left > 0 && k < j.pieces.size(); ++k, offset = 0) {
+        const qsizetype here = std::min(left, j.pieces[k].size() / 2 - offset);
+        j.pieces[k].remove(offset * 2, here * 2);
+        left -= here;
+    }
+    if (added > 0) {
+        QString scratch;
+        j.pieces[first].insert((from - start) * 2, bytes_of(job_->doc->child->editor().plain_view(
+                                                       from, added, scratch)));
+    }
+    // Pieces emptied go; one grown large is cut again.
+    std::erase_if(j.pieces, [](const QByteArray& p) { return p.isEmpty(); });
+    if (first < j.pieces.size() && j.pieces[first].size() / 2 > kPieceGrowth * piece_) {
+        const QByteArray grown = std::move(j.pieces[first]);
+        std::vector<QByteArray> cut;
+        for (qsizetype at = 0; at < grown.size(); at += piece_ * 2) {
+            cut.push_back(grown.mid(at, piece_ * 2));
+        }
+        j.pieces.erase(j.pieces.begin() + qsizetype(first));
+        j.pieces.insert(j.pieces.begin() + qsizetype(first), cut.begin(), cut.end());
+    }
+    j.copied += added - removed;
+    j.ends.resize(j.pieces.size());
+    qsizetype end = first > 0 ? j.ends[first - 1] : 0;
+    for (size_t k = first; k < j.pieces.size(); ++k) {
+        end += j.pieces[k].size() / 2;
+        j.ends[k] = end;
+    }
 }
 
 void Recovery::end_job() {
@@ -272,6 +424,41 @@ void Recovery::end_job() {
     disconnect(job_->watch);
     job_.reset();
     step_.stop();
+}
+
+void Recovery::retry_later(Doc* d) {
+    const qint64 now = clock_.elapsed();
+    if (!d->pending) {
+        d->pending = true;
+        d->first_change = now;
+    }
+    d->last_change = now;
+    if (!tick_.isActive()) {
+        tick_.start();
+    }
+}
+
+void Recovery::write_done(int number, bool ok, const QString& reason) {
+    if (frozen_) {
+        return;
+    }
+    if (!ok) {
+        for (const auto& d : docs_) {
+            if (d->number == number && d->child) {
+                retry_later(d.get());
+            }
+        }
+    }
+    report(ok, reason);
+}
+
+void Recovery::report(bool ok, const QString& reason) {
+    if (ok == !failing_) {
+        return;
+    }
+    failing_ = !ok;
+    main_.show_status_message(ok ? QString::fromLatin1(kRecoveryWrittenAgain)
+                                 : recovery_failing_text(reason));
 }
 
 void Recovery::remove_file(Doc* d) {
@@ -321,8 +508,8 @@ void Recovery::write_all_now() {
         }
         QByteArray body;
         append_body(&body, c->editor().Text());
-        if (RecoveryFolder::write_atomically(path, recovery_header(describe(*c), body.size() / 2),
-                                             body)) {
+        if (RecoveryFolder::write_atomically(path, recovery_header_for(describe(*c), {body}),
+                                             {body})) {
             d->has_file = true;
             d->pending = false;
         }

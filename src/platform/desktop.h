@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,22 @@ struct LaunchResult {
     QString error;  // the platform's description when not started
 };
 
+// How a helper run of this program ended.
+struct HelperOutcome {
+    bool started = false;
+    bool crashed = false;  // ended by a signal
+    int exit_code = 0;
+    QByteArray output;  // what it wrote to its standard output
+    QString error;      // the platform's description when it did not start
+};
+
+// A helper while it runs. Destroying it ends the helper; its outcome is then never delivered.
+class HelperRun {
+  public:
+    virtual ~HelperRun() = default;
+};
+using HelperDone = std::function<void(const HelperOutcome&)>;
+
 // A list for the user to act on with one of several buttons.
 struct ListQuestion {
     QString title;
@@ -103,6 +120,11 @@ class Desktop {
     // Starts program with its arguments, never through a shell.
     virtual LaunchResult launch(const QString& program, const QStringList& args,
                                 const QString& working_folder) = 0;
+
+    // Starts this program itself again as a helper with args, input on its standard input.
+    // done gets the outcome on the window thread, never before start_helper returned.
+    virtual std::unique_ptr<HelperRun> start_helper(const QStringList& args,
+                                                    const QByteArray& input, HelperDone done) = 0;
 
     virtual QString clipboard_text() = 0;
     virtual void set_clipboard_text(const QString& text) = 0;

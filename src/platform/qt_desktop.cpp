@@ -29,6 +29,7 @@
 #include "platform/default_browser.h"
 #include "platform/font_dialog.h"
 #include "platform/help_window.h"
+#include "platform/helper_process.h"
 
 namespace kalvane {
 
@@ -365,6 +366,12 @@ LaunchResult QtDesktop::launch(const QString& program, const QStringList& args,
     if (error.isEmpty() || error == QLatin1String("Unknown error"))
         error = QStringLiteral("The program %1 could not be started.").arg(program);
     return {false, error};
+}
+
+std::unique_ptr<HelperRun> QtDesktop::start_helper(const QStringList& args, const QByteArray& input,
+                                                   HelperDone done) {
+    return start_helper_process(QCoreApplication::applicationFilePath(), args, input,
+                                std::move(done));
 }
 
 QString QtDesktop::clipboard_text() {

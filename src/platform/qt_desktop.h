@@ -38,6 +38,8 @@ class QtDesktop : public Desktop {
     void show_help(int topic) override;
     LaunchResult launch(const QString& program, const QStringList& args,
                         const QString& working_folder) override;
+    std::unique_ptr<HelperRun> start_helper(const QStringList& args, const QByteArray& input,
+                                            HelperDone done) override;
     QString clipboard_text() override;
     void set_clipboard_text(const QString& text) override;
     QSize screen_size_twips() override;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_system.h"
 
@@ -45,6 +46,10 @@ bool still_runs(const QString& folder, const QString& run) {
     return held;
 }
 
+QString errno_text(int e) {
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
 bool own_file(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -69,28 +74,45 @@ RecoveryFolder::~RecoveryFolder() {
 }
 
 QString RecoveryFolder::run() {
-    if (!run_.isEmpty()) {
-        return run_;
-    }
-    if (!make_private_folder(folder_)) {
+    if (abandoned_) {
         return QString();
     }
-    const QString name = QStringLiteral("%1-%2")
-                             .arg(::getpid())
-                             .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    if (lock_fd_ >= 0) {
+        struct stat st {};
+        if (::fstat(lock_fd_, &st) == 0 && st.st_nlink > 0) {
+            return run_;
+        }
+        // The lock file is gone, and with it whatever this copy had written: start again
+        // under the same name.
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+    }
+    errno = 0;
+    if (!make_private_folder(folder_)) {
+        failure_ = errno != 0 ? errno_text(errno) : QStringLiteral("cannot make ") + folder_;
+        return QString();
+    }
+    const QString name =
+        !run_.isEmpty() ? run_
+                        : QStringLiteral("%1-%2")
+                              .arg(::getpid())
+                              .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     const QByteArray lock =
         QFile::encodeName(folder_ + QLatin1Char('/') + name + QStringLiteral(".lock"));
     const int fd =
         ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        failure_ = errno_text(errno);
         return QString();
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        failure_ = errno_text(errno);
         ::close(fd);
         return QString();
     }
     lock_fd_ = fd;
     run_ = name;
+    failure_.clear();
     return run_;
 }
 
@@ -103,19 +125,37 @@ QString RecoveryFolder::path_of(int n) {
 }
 
 bool RecoveryFolder::write_atomically(const QString& path, const QByteArray& head,
-                                      const QByteArray& body) {
+                                      const std::vector<QByteArray>& body, QString* error) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temp = target + ".tmp";
+    const auto failed = [&](int e) {
+        if (error != nullptr) {
+            *error = errno_text(e);
+        }
+        return false;
+    };
     const int fd =
         ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        return false;
+        return failed(errno);
     }
-    const bool ok = write_all(fd, head.constData(), head.size()) &&
-                    write_all(fd, body.constData(), body.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0) {
+    bool ok = write_all(fd, head.constData(), head.size());
+    for (const QByteArray& piece : body) {
+        ok = ok && write_all(fd, piece.constData(), piece.size());
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
         ::unlink(temp.constData());
-        return false;
+        return failed(e);
     }
     return true;
 }
@@ -156,6 +196,7 @@ void RecoveryFolder::tidy() const {
 }
 
 void RecoveryFolder::abandon() {
+    abandoned_ = true;
     if (lock_fd_ >= 0) {
         ::close(lock_fd_);
         lock_fd_ = -1;

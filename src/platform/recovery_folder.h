@@ -20,15 +20,19 @@ class RecoveryFolder {
     RecoveryFolder& operator=(const RecoveryFolder&) = delete;
 
     const QString& folder() const { return folder_; }
-    // This copy's run name; taking it creates and locks <run>.lock.
+    // This copy's run name; taking it creates and locks <run>.lock. Should the lock file have
+    // gone (the folder removed while the program runs), the folder and the lock are made anew.
     QString run();
     // Path of this copy's recovery file number n.
     QString path_of(int n);
 
-    // Writes path (in the folder) whole through a temporary file, synced, then renamed over it;
-    // safe to call from a worker thread.
+    // Writes head and then the pieces of the body to path (in the folder) through a temporary
+    // file, synced, then renamed over it; on failure error (when given) gets the reason. Safe
+    // to call from a worker thread.
     static bool write_atomically(const QString& path, const QByteArray& head,
-                                 const QByteArray& body);
+                                 const std::vector<QByteArray>& body, QString* error = nullptr);
+    // Why this copy has no run name, when run() or path_of() gave "".
+    const QString& failure() const { return failure_; }
 
     struct Found {
         QString path;
@@ -47,6 +51,8 @@ class RecoveryFolder {
     QString folder_;
     QString run_;
     int lock_fd_ = -1;
+    bool abandoned_ = false;
+    QString failure_;
 };
 
 }  // namespace kalvane

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -67,7 +68,7 @@ qsizetype copy_plain(const unsigned char* p, qsizetype n, char16_t* d) {
 }
 
 char16_t stand_in(char32_t c) {
-    for (std::size_t k = 0; k < kSpecials.size(); ++k) {
+    for (std::size_t k = 0; k < std::size(kSpecials); ++k) {
         if (c == kSpecials[k]) {
             return char16_t(kSpecialBase + k);
         }
@@ -81,6 +82,48 @@ void count_break(BreakCounts& b, int style) {
     if (b.first < 0) {
         b.first = style;
     }
+    if (!b.styles.empty()) {
+        b.styles.push_back(LineEnd(style));
+    } else if (style != b.first) {
+        // The first break of another style: the ones before were all the first's.
+        b.styles.assign(std::size_t(b.lf + b.crlf + b.cr - 1), LineEnd(b.first));
+        b.styles.push_back(LineEnd(style));
+    }
+}
+
+// Every unpaired surrogate of text as its two stand-ins; text itself when it has none.
+QString escape_lone_surrogates(QString text) {
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const auto lone_at = [&](qsizetype i) {
+        const char16_t c = p[i];
+        if (QChar::isHighSurrogate(c)) {
+            return i + 1 >= n || !QChar::isLowSurrogate(p[i + 1]);
+        }
+        return QChar::isLowSurrogate(c) && (i == 0 || !QChar::isHighSurrogate(p[i - 1]));
+    };
+    qsizetype lone = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isSurrogate(p[i]) && lone_at(i)) {
+            ++lone;
+        }
+    }
+    if (lone == 0) {
+        return text;
+    }
+    QString out(n + lone, Qt::Uninitialized);
+    auto* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (QChar::isSurrogate(c) && lone_at(i)) {
+            d[o++] = char16_t(kLoneSurrogateHigh + ((c - 0xD800) >> 6));
+            d[o++] = char16_t(kLoneSurrogateLow + ((c - 0xD800) & 0x3F));
+        } else {
+            d[o++] = c;
+        }
+    }
+    return out;
 }
 
 // The UTF-8 sequence that starts with p[0] (at least 0x80) in p[0, n): its code point and
@@ -167,6 +210,7 @@ DecodePass decode_bytes(QByteArrayView bytes, ByteCharset charset) {
             ++i;
             continue;
         }
+        ++r.multibyte;
         if (cp >= 0x10000) {
             d[o++] = QChar::highSurrogate(cp);
             d[o++] = QChar::lowSurrogate(cp);
@@ -179,13 +223,13 @@ DecodePass decode_bytes(QByteArrayView bytes, ByteCharset charset) {
     return r;
 }
 
-DecodePass settle_decoded(QString text) {
+DecodePass settle_decoded(QString text, bool lone_surrogates) {
     DecodePass r;
-    const qsizetype n = text.size();
-    if (n == 0) {
+    if (text.isEmpty()) {
         return r;
     }
-    r.text = std::move(text);
+    r.text = lone_surrogates ? escape_lone_surrogates(std::move(text)) : std::move(text);
+    const qsizetype n = r.text.size();
     auto* d = reinterpret_cast<char16_t*>(r.text.data());
     qsizetype o = 0;
     for (qsizetype i = 0; i < n;) {

@@ -1,12 +1,13 @@
 #pragma once
 // From a file's bytes to the editor's text in one pass: the characters decoded, every line
-// break (CR LF, CR, LF) written as "\n" while the breaks of each style are counted, and the
-// characters the editor would take for line breaks written as their stand-ins. A large page
-// is read once and written once, into a buffer sized for it from the start.
+// break (CR LF, CR, LF) written as "\n" while the breaks of each style are counted, and what
+// the editor cannot hold written as its stand-in (see text_codec.h). A large page is read once
+// and written once, into a buffer sized for it from the start.
 
 #include <QByteArrayView>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "platform/text_codec.h"
 
@@ -22,11 +23,6 @@ inline constexpr std::array<char16_t, 32> kCp1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-// The characters the editor would take for line breaks, and the lone surrogates that stand in
-// for them (no invalid byte is below 0x80, so these are free).
-inline constexpr std::array<char16_t, 4> kSpecials = {0x2028, 0x2029, 0xFDD0, 0xFDD1};
-inline constexpr char16_t kSpecialBase = 0xDC01;
-
 // Line breaks met, by style: LF, CR LF, CR.
 struct BreakCounts {
     qsizetype lf = 0;
@@ -34,14 +30,19 @@ struct BreakCounts {
     qsizetype cr = 0;
     // 0 LF, 1 CR LF, 2 CR for the first break met; -1 when there is none.
     int first = -1;
+    // The style of every break, from the first one whose style is not the first break's on
+    // (before that, all of them); empty while the breaks are all of one style.
+    std::vector<LineEnd> styles;
 };
 
 struct DecodePass {
     QString text;  // line breaks as "\n", the editor's line-break characters as stand-ins
     BreakCounts breaks;
     bool nul = false;  // a NUL character was met
-    // UTF-8 only: the bytes of ill-formed sequences, and the 1-based line of the first.
+    // UTF-8 only: the bytes of ill-formed sequences, and the 1-based line of the first; the
+    // well-formed sequences of two bytes or more.
     qsizetype invalid = 0;
+    qsizetype multibyte = 0;
     int first_invalid_line = 0;
 };
 
@@ -52,7 +53,8 @@ enum class ByteCharset { Utf8, Windows1252 };
 DecodePass decode_bytes(QByteArrayView bytes, ByteCharset charset);
 
 // The same line breaks and stand-ins for text decoded otherwise (UTF-16, UTF-32, a declared
-// charset), rewritten in place.
-DecodePass settle_decoded(QString text);
+// charset), rewritten in place. With lone_surrogates, its unpaired surrogates are the file's
+// own and become stand-ins; without, the text has none but stand-ins already.
+DecodePass settle_decoded(QString text, bool lone_surrogates = true);
 
 }  // namespace kalvane

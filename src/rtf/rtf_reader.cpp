@@ -263,6 +263,12 @@ bool is_dropped_char(char32_t c) {
     return c == 0 || c == u'\n' || c == u'\r' || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
 }
 
+// The same for characters decoded from bytes, where control characters are noise as well and
+// a tab is a tab.
+bool is_dropped_decoded(QChar c) {
+    return (c.unicode() < 0x20 && c != u'\t') || is_dropped_char(c.unicode());
+}
+
 // The document side: runs of text of one formatting, paragraph formats on their blocks.
 class Sink {
   public:
@@ -625,9 +631,7 @@ void Reader::flush_bytes() {
     decoded_.clear();
     decoder(code_page_of_font(state().ch.font)).decode(bytes_.constData(), bytes_.size(), decoded_);
     bytes_.clear();
-    // Control characters from escapes are noise, and a line feed or carriage return would
-    // split the paragraph; a tab is a tab.
-    decoded_.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+    decoded_.removeIf(is_dropped_decoded);
     output(decoded_);
 }
 
@@ -822,7 +826,7 @@ void Reader::text(std::string_view bytes) {
         QString clean;
         clean.reserve(s.size());
         for (QChar c : s) {
-            if (c == u'\t' || c.unicode() >= 0x20) {
+            if (!is_dropped_decoded(c)) {
                 clean += c;
             }
         }

@@ -24,8 +24,10 @@ Bool TIDY_CALL collect(TidyMessage message) {
 }  // namespace
 
 std::vector<PageFinding> check_page(const QString& text, Encoding encoding) {
+    // Windows-1252 as such; every other page as UTF-8, which holds all its characters one for
+    // one, so that the checker's lines and columns are the editor's.
     TextFormat format;
-    format.encoding = encoding;
+    format.encoding = encoding == Encoding::Windows1252 ? encoding : Encoding::Utf8;
     format.bom = false;
     format.line_end = LineEnd::Lf;
     const QByteArray bytes = encode_text_file(text, &format);

@@ -17,9 +17,9 @@ struct PageFinding {
     bool operator==(const PageFinding&) const = default;
 };
 
-// Checks text (line breaks "\n"), handed to the checker in encoding (what cannot be written in
-// Windows-1252 goes as UTF-8). Never changes the text. Errors and warnings only, in the order
-// found.
+// Checks text (line breaks "\n"), handed to the checker in Windows-1252 when that is the
+// page's encoding and it holds the text, else in UTF-8 (UTF-16, UTF-32 and declared charsets
+// too). Never changes the text. Errors and warnings only, in the order found.
 std::vector<PageFinding> check_page(const QString& text, Encoding encoding);
 
 // The offset in text of 1-based line and column (columns count characters, so a character

@@ -6,6 +6,7 @@ class QMainWindow;
 namespace kalvane {
 
 class Child;
+class Desktop;
 
 class PageCheckHost {
   public:
@@ -16,6 +17,8 @@ class PageCheckHost {
     virtual Child* page_check_document() = 0;
     // Makes c the current document and gives it the keyboard focus.
     virtual void page_check_focus(Child* c) = 0;
+    // Where the check's helper process is started.
+    virtual Desktop& page_check_desktop() = 0;
 };
 
 }  // namespace kalvane

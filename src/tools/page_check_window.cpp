@@ -4,12 +4,14 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPoint>
-#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <utility>
 
 #include "documents/child.h"
 #include "editor/editor_buffer.h"
+#include "platform/desktop.h"
+#include "tools/page_check_helper.h"
 #include "tools/page_check_host.h"
 
 namespace kalvane {
@@ -101,13 +103,11 @@ void fill_findings_list(QTreeWidget* list, const std::vector<PageFinding>& findi
     list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
 }
 
-// One check: what it was given, and what it found, written by the worker thread and read by
-// the window thread only after the thread finished.
+// One check while its helper runs; dropping it ends the helper.
 struct PageCheck::Job {
     QPointer<Child> document;
-    QString text;
-    Encoding encoding = Encoding::Utf8;
-    std::vector<PageFinding> findings;
+    std::unique_ptr<HelperRun> run;
+    bool reported = false;
 };
 
 PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
@@ -124,14 +124,8 @@ PageCheck::PageCheck(PageCheckHost& host) : host_(host) {
             [this](QTreeWidgetItem* item) { activated(item); });
 }
 
-PageCheck::~PageCheck() {
-    // A check cannot be interrupted; the program waits for it rather than leave it running.
-    for (const QPointer<QThread>& t : threads_) {
-        if (t) {
-            t->wait();
-        }
-    }
-}
+// A check still running is ended with its job.
+PageCheck::~PageCheck() = default;
 
 void PageCheck::run() {
     Child* c = host_.page_check_document();
@@ -140,29 +134,43 @@ void PageCheck::run() {
     }
     auto job = std::make_shared<Job>();
     job->document = c;
-    job->text = c->editor().Text();
-    job->encoding = c->file_format.encoding;
-    job_ = job;
+    job_ = job;  // a check still running for an earlier text ends here
     checked_ = c;
     show_text(QStringLiteral("Checking ..."));
     dock_->show();
     dock_->raise();
+    const std::weak_ptr<Job> weak = job;
+    job->run = host_.page_check_desktop().start_helper(
+        page_check_helper_arguments(c->file_format.encoding),
+        page_check_request(c->editor().Text()), [this, weak](const HelperOutcome& outcome) {
+            // A later check, or the document's close, made this one's outcome void.
+            const std::shared_ptr<Job> done = weak.lock();
+            if (!done || job_ != done || !done->document) {
+                return;
+            }
+            done->reported = true;
+            show_outcome(outcome);
+            // The run is not ended from within its own report.
+            QTimer::singleShot(0, this, [this, done] {
+                if (job_ == done) {
+                    job_.reset();
+                }
+            });
+        });
+}
 
-    QThread* thread =
-        QThread::create([job] { job->findings = check_page(job->text, job->encoding); });
-    thread->setObjectName(QStringLiteral("PageCheckThread"));
-    thread->setParent(this);
-    connect(thread, &QThread::finished, this, [this, thread, job] {
-        thread->deleteLater();
-        std::erase_if(threads_, [thread](const QPointer<QThread>& t) { return !t || t == thread; });
-        // A later check, or the document's close, made this one's findings void.
-        if (job_ == job) {
-            job_.reset();
-            show_findings(job);
-        }
-    });
-    threads_.emplace_back(thread);
-    thread->start(QThread::LowPriority);
+void PageCheck::show_outcome(const HelperOutcome& outcome) {
+    const PageCheckAnswer answer = parse_page_check_answer(outcome.output);
+    if (!outcome.started) {
+        show_text(checker_not_started_text(outcome.error));
+    } else if (outcome.crashed || outcome.exit_code != 0 || !answer.complete) {
+        show_text(QString::fromLatin1(kCheckerStopped));
+    } else if (answer.too_deep >= 0) {
+        show_text(too_deep_text(answer.too_deep));
+    } else {
+        show_findings(answer.findings);
+    }
+    emit finished();
 }
 
 void PageCheck::show_text(const QString& text) {
@@ -171,18 +179,18 @@ void PageCheck::show_text(const QString& text) {
     item->setText(kMessageColumn, text);
 }
 
-void PageCheck::show_findings(const std::shared_ptr<Job>& job) {
-    if (!job->document) {
-        return;
-    }
-    fill_findings_list(list_, job->findings);
-    if (job->findings.empty()) {
+void PageCheck::show_findings(const std::vector<PageFinding>& findings) {
+    fill_findings_list(list_, findings);
+    if (findings.empty()) {
         show_text(QString::fromLatin1(kNoFindings));
     }
     list_->resizeColumnToContents(kLineColumn);
     list_->resizeColumnToContents(kColumnColumn);
     list_->resizeColumnToContents(kSeverityColumn);
-    emit finished();
+}
+
+bool PageCheck::checking() const {
+    return job_ && !job_->reported;
 }
 
 bool PageCheck::activate(int row) {

@@ -1,8 +1,8 @@
 #pragma once
-// "Check Page": checks the active document's current text off the window thread and lists the
-// errors and warnings in a window docked under the documents. Activating an entry puts the
-// caret at its place in the document. The list sorts by any of its columns (a click on the
-// column's header), by line at first.
+// "Check Page": checks the active document's current text in a helper process (see
+// page_check_helper.h) and lists the errors and warnings in a window docked under the
+// documents. Activating an entry puts the caret at its place in the document. The list sorts
+// by any of its columns (a click on the column's header), by line at first.
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +12,6 @@
 #include "tools/page_check.h"
 
 class QDockWidget;
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +19,7 @@ namespace kalvane {
 
 class Child;
 class PageCheckHost;
+struct HelperOutcome;
 
 // The columns of the list.
 enum PageCheckColumn : int { kLineColumn, kColumnColumn, kSeverityColumn, kMessageColumn };
@@ -49,17 +49,18 @@ class PageCheck : public QObject {
     QDockWidget* window() const { return dock_; }
     QTreeWidget* list() const { return list_; }
     // A check is under way.
-    bool checking() const { return job_ != nullptr; }
+    bool checking() const;
     // Moves the caret to the place of entry row of the list; false when it has none.
     bool activate(int row);
 
   signals:
-    // The list shows the findings of a finished check.
+    // The list shows what a finished check found, or why it found nothing.
     void finished();
 
   private:
     struct Job;
-    void show_findings(const std::shared_ptr<Job>& job);
+    void show_outcome(const HelperOutcome& outcome);
+    void show_findings(const std::vector<PageFinding>& findings);
     void show_text(const QString& text);
     void activated(QTreeWidgetItem* item);
 
@@ -68,7 +69,6 @@ class PageCheck : public QObject {
     QTreeWidget* list_ = nullptr;
     QPointer<Child> checked_;
     std::shared_ptr<Job> job_;
-    std::vector<QPointer<QThread>> threads_;
 };
 
 }  // namespace kalvane

@@ -39,6 +39,12 @@ class CommandLineTest : public QObject {
             << QStringList{"kalvane", "a.htm", "--", "--help", "-style", "--"} << A::Run << 2
             << QStringList{"--help", "-style", "--"};
         QTest::newRow("-- last") << QStringList{"kalvane", "--"} << A::Run << 1 << QStringList{};
+        QTest::newRow("the page check's helper")
+            << QStringList{"kalvane", "--page-check-helper", "1"} << A::PageCheckHelper << 0
+            << QStringList{};
+        QTest::newRow("the helper's option only comes first")
+            << QStringList{"kalvane", "a.htm", "--page-check-helper", "1"} << A::Run << 4
+            << QStringList{};
         QTest::newRow("a look-alike is a file name")
             << QStringList{"kalvane", "--help=x", "--versions", "-help"} << A::Run << 4
             << QStringList{};

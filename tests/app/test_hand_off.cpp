@@ -10,9 +10,21 @@
 #include "platform/single_instance.h"
 #include "support/main_fixture.h"
 
+#include <algorithm>
+
 using namespace kalvane;
 
 namespace {
+
+// The real file system, counting the folder listings asked of it.
+class CountingFileSystem : public LocalFileSystem {
+  public:
+    QStringList list_matching(const QString& folder, const QString& pattern) override {
+        ++listings;
+        return LocalFileSystem::list_matching(folder, pattern);
+    }
+    int listings = 0;
+};
 
 QStringList open_names(Main& m) {
     QStringList names;
@@ -209,6 +221,81 @@ class HandOffTest : public QObject {
         dialog.close();
         QTRY_COMPARE(m.files_open(), 2);
         QCOMPARE(open_names(m), (QStringList{f.path("a.htm"), f.path("b.htm")}));
+    }
+
+    // Thousands of names into a large folder, most of which match nothing: each folder is
+    // listed once per hand-off, not once per name.
+    void each_folder_is_listed_once_per_hand_off() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("other"));
+        for (int i = 0; i < 2000; ++i) {
+            QFile file(dir.filePath(QStringLiteral("page%1.htm").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFile other(dir.filePath("other/x.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        FakeDesktop desktop;
+        CountingFileSystem fs;
+        MemoryStore store;
+        store.values["NewDocAtStartup"] = "False";
+        Main m(Services{desktop, fs, store});
+        m.startup({});
+        HandOff hand_off(m);
+        QStringList names;
+        for (int i = 0; i < 1000; ++i) {
+            names << dir.filePath(QStringLiteral("missing%1.htm").arg(i));
+        }
+        names << dir.filePath("PAGE7.HTM") << dir.filePath("page1?.htm")
+              << dir.filePath("other/*.txt");
+        fs.listings = 0;
+        hand_off.receive(names);
+        QTRY_VERIFY(hand_off.waiting().isEmpty());
+        QCOMPARE(fs.listings, 2);
+        QStringList expected{dir.filePath("other/x.txt"), dir.filePath("page7.htm")};
+        for (int i = 10; i < 20; ++i) {
+            expected << dir.filePath(QStringLiteral("page%1.htm").arg(i));
+        }
+        expected.sort();
+        QCOMPARE(open_names(m), expected);
+
+        // A later hand-off sees the folder as it is by then.
+        QFile late(dir.filePath("missing3.htm"));
+        QVERIFY(late.open(QIODevice::WriteOnly));
+        late.close();
+        hand_off.receive(names.mid(0, 10));
+        QTRY_COMPARE(m.files_open(), 13);
+        QCOMPARE(fs.listings, 3);
+        for (Child* c : m.documents()) {
+            c->datachanged = false;
+        }
+        m.close();
+    }
+
+    // Many files are opened a slice at a time, events handled in between.
+    void names_open_in_slices_between_events() {
+        MainFixture f;
+        f.store.values["NewDocAtStartup"] = "False";
+        Main& m = f.start();
+        HandOff hand_off(m);
+        QStringList names;
+        for (int i = 0; i < 3 * HandOff::kOpensPerSlice; ++i) {
+            const QString name = QStringLiteral("p%1.htm").arg(i, 2, 10, QLatin1Char('0'));
+            f.write(name, "x");
+            names << f.path(name);
+        }
+        hand_off.receive(names);
+        QList<int> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] { seen << m.files_open(); });
+        watch.start(0);
+        QTRY_COMPARE(m.files_open(), int(names.size()));
+        watch.stop();
+        QVERIFY2(
+            std::any_of(seen.begin(), seen.end(), [&](int n) { return n > 0 && n < names.size(); }),
+            qPrintable(QStringLiteral("open documents seen between events: %1")
+                           .arg(QString::number(seen.size()))));
+        QCOMPARE(open_names(m), names);
     }
 };
 

@@ -39,6 +39,10 @@ class DocumentFilesTest : public QObject {
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\r\n");
         QTest::newRow("non-breaking spaces and tabs") << QByteArray("\t<td>\xc2\xa0</td>\t\n");
+        QTest::newRow("astral characters whose low halves look like stand-ins") << QByteArray(
+            "<p>\xF0\x9F\x90\x81\xF0\x9F\x90\x84 \xF0\x9F\x80\x84 \xF0\x9D\x90\x82</p>\n");
+        QTest::newRow("utf-16 with unpaired surrogates and separators")
+            << QByteArray("\xFF\xFE<\0p\0>\0\x01\xDC\x28\x20\x00\xD8\xD1\xFD\n\0", 18);
     }
     void round_trips_are_byte_exact() {
         QFETCH(QByteArray, bytes);
@@ -107,7 +111,41 @@ class DocumentFilesTest : public QObject {
         QCOMPARE(f.caption(), f.path("a.htm"));
     }
 
-    void edited_mixed_file_takes_the_first_style() {
+    // Each break keeps its bytes through edits, so that version control shows the edited
+    // lines only; breaks typed take the style most breaks have (a tie: the first break's).
+    void edited_mixed_file_keeps_each_break() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        QByteArray page;
+        for (int i = 0; i < 816; ++i) {
+            page += "<li>item " + QByteArray::number(i) + "</li>" + (i % 7 == 0 ? "\r\n" : "\n");
+        }
+        f.write("m.htm", page);
+        m.open_document(f.path("m.htm"));
+        EditorBuffer& e = f.current()->editor();
+        // A one-word edit on a CR LF line, with the keys.
+        e.setSelStart(int(e.Text().indexOf(QStringLiteral("item 700"))));
+        e.setSelLength(4);
+        QTest::keyClicks(e.widget(), "line");
+        QVERIFY(m.do_save());
+        QByteArray expected = page;
+        expected.replace("item 700<", "line 700<");
+        QCOMPARE(f.read("m.htm"), expected);
+        // A line typed after it: the line keeps its CR LF, the new one takes LF.
+        e.setSelStart(int(e.Text().indexOf(QStringLiteral("line 700</li>")) + 13));
+        QTest::keyClick(e.widget(), Qt::Key_Return);
+        QTest::keyClicks(e.widget(), "<li>new</li>");
+        QVERIFY(m.do_save());
+        expected.replace("line 700</li>\r\n", "line 700</li>\r\n<li>new</li>\n");
+        QCOMPARE(f.read("m.htm"), expected);
+        // The whole text written again, as an undo does: nothing changes.
+        e.setText(e.Text());
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("m.htm"), expected);
+    }
+
+    void a_tie_of_styles_gives_typed_breaks_the_first_one() {
         MainFixture f;
         no_startup_document(f);
         Main& m = f.start();
@@ -117,11 +155,29 @@ class DocumentFilesTest : public QObject {
         e.setSelStart(e.length());
         e.setSelText(QStringLiteral("\nd"));
         QVERIFY(m.do_save());
-        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\r\nc\r\nd"));
-        // Back to what was read: the file is now of one style.
+        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\nc\r\nd"));
         e.setText(QStringLiteral("a\nb\nc"));
         QVERIFY(m.do_save());
-        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\r\nc"));
+        QCOMPARE(f.read("m.htm"), QByteArray("a\r\nb\nc"));
+    }
+
+    // A UTF-16 page holding an unpaired U+DC01 and a U+2028, edited in the editor.
+    void a_utf16_page_keeps_what_stand_ins_look_like() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        f.write("w.htm", QByteArray("\xFF\xFE"
+                                    "a\0\x01\xDC\x28\x20\x3D\xD8\x01\xDC",
+                                    12));
+        m.open_document(f.path("w.htm"));
+        EditorBuffer& e = f.current()->editor();
+        e.setSelStart(1);
+        QTest::keyClicks(e.widget(), "b");
+        QVERIFY(f.current()->datachanged);
+        QVERIFY(m.do_save());
+        QCOMPARE(f.read("w.htm"), QByteArray("\xFF\xFE"
+                                             "a\0b\0\x01\xDC\x28\x20\x3D\xD8\x01\xDC",
+                                             14));
     }
 
     void open_failures_data() {

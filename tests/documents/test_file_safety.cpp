@@ -194,9 +194,8 @@ class FileSafetyTest : public QObject {
         for (int i = 0; i < 1000; ++i) {
             script += "echo " + QByteArray::number(i) + "\n";
         }
-        QByteArray fixed = script;
-        fixed[9] = '\n';
-        QTest::newRow("stray cr in an lf script") << script << "#" << ("#" + fixed);
+        // An edit elsewhere leaves each break as it was.
+        QTest::newRow("stray cr in an lf script") << script << "#" << ("#" + script);
     }
     void other_encodings_round_trip() {
         QFETCH(QByteArray, bytes);

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <csignal>
 
@@ -117,6 +120,182 @@ class RecoveryTest : public QObject {
         QCOMPARE(recovery_files(f).size(), 1);
     }
 
+    // Typing on while the copy is taken, before it, behind it and across it, patches the part
+    // already copied: the copy gets done however steadily the text changes, and holds the
+    // text as it was when it was done. (It used to start over at every edit behind it.)
+    void copy_keeps_up_with_edits_data() {
+        QTest::addColumn<int>("seed");
+        for (int seed = 1; seed <= 4; ++seed) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        }
+    }
+    void copy_keeps_up_with_edits() {
+        QFETCH(int, seed);
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        m.recovery().set_timing(60'000, 60'000);
+        m.recovery().set_piece(500);
+        QString page;
+        for (int i = 0; page.size() < 60'000; ++i) {
+            page += QStringLiteral("<tr><td>%1</td><td>caf\u00e9 \U0001F600</td></tr>\n").arg(i);
+        }
+        f.write("a.htm", page.toUtf8());
+        m.open_document(f.path("a.htm"));
+        EditorBuffer& e = f.current()->editor();
+        QRandomGenerator random{quint32(seed)};
+        const auto edit = [&] {
+            const int length = e.length();
+            const int at = int(random.bounded(length + 1));
+            const int kind = int(random.bounded(10));
+            e.setSelStart(at);
+            if (kind < 5) {  // typing
+                e.setSelLength(0);
+                e.setSelText(kind == 0 ? QStringLiteral("\n") : QStringLiteral("x"));
+            } else if (kind < 7) {  // Backspace or Delete, a few characters
+                e.setSelLength(int(random.bounded(1, 4)));
+                e.setSelText(QString());
+            } else if (kind == 7) {  // a paste, a few pieces long
+                e.setSelLength(int(random.bounded(20)));
+                e.setSelText(QStringLiteral("<p>pasted</p>\n").repeated(200));
+            } else if (kind == 8) {  // a selection of many pieces deleted
+                e.setSelLength(int(random.bounded(5000)));
+                e.setSelText(QString());
+            } else {  // a replacement
+                e.setSelLength(int(random.bounded(30)));
+                e.setSelText(QStringLiteral("r\u00e9"));
+            }
+        };
+        QTest::keyClicks(e.widget(), "a");  // a change, and the copy starts on its own
+        m.recovery().set_timing(0, 0);
+        int edits = 0;
+        while (m.recovery().texts_taken() == 0 && edits < 5000) {
+            edit();
+            ++edits;
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m.recovery().texts_taken(), 1);
+        QVERIFY(edits > 20);  // the copy took many steps, edited in between
+        m.recovery().set_timing(60'000, 60'000);
+        m.recovery().wait_for_writes();
+        const std::optional<RecoveredDocument> doc = only_recovery_file(f);
+        QVERIFY(doc.has_value());
+        QCOMPARE(doc->text.size(), e.Text().size());
+        QVERIFY(doc->text == e.Text());
+    }
+
+    // Steady typing in the middle of a large page, a key between every two steps of the copy:
+    // the copy is done all the same, at the real size of its pieces.
+    void steady_typing_does_not_starve_the_copy() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        m.recovery().set_timing(60'000, 60'000);
+        QByteArray page;
+        while (page.size() < 2'300'000) {
+            page +=
+                "<tr><td class=\"c\">Caf\xc3\xa9 au lait</td><td><a "
+                "href=\"p.htm\">x</a></td></tr>\n";
+        }
+        f.write("big.htm", page);
+        m.open_document(f.path("big.htm"));
+        EditorBuffer& e = f.current()->editor();
+        e.setSelStart(e.length() / 2);
+        QTest::keyClick(e.widget(), Qt::Key_A);
+        m.recovery().set_timing(60'000, 0);
+        int keys = 0;
+        while (m.recovery().texts_taken() == 0 && keys < 2000) {
+            QTest::keyClick(e.widget(), Qt::Key_B);
+            ++keys;
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m.recovery().texts_taken(), 1);
+        m.recovery().set_timing(60'000, 60'000);
+        m.recovery().wait_for_writes();
+        const std::optional<RecoveredDocument> doc = only_recovery_file(f);
+        QVERIFY(doc.has_value());
+        QVERIFY(doc->text == e.Text());
+        QVERIFY(doc->text.contains(QStringLiteral("ab")));
+    }
+
+    // The recovery folder removed while the program runs is made again, with this copy's
+    // lock, so that its copies go on being written and are not offered to another copy.
+    void folder_removed_while_running_is_made_again() {
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        m.recovery().set_timing(20, 200);
+        f.trigger("New");
+        QTest::keyClicks(f.current()->editor().widget(), "first");
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QVERIFY(QDir(recovery_folder(f)).removeRecursively());
+        QTest::keyClicks(f.current()->editor().widget(), " second");
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QCOMPARE(only_recovery_file(f)->text, QStringLiteral("first second"));
+        QCOMPARE(QDir(recovery_folder(f)).entryList({"*.lock"}).size(), 1);
+        QVERIFY(m.status_message().isEmpty());
+
+        MainFixture other;
+        no_startup_document(other);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(f.path("state")));
+        other.start();
+        QVERIFY(other.desktop.list_requests.empty());
+    }
+
+    // A copy that cannot be written says so once in the status bar, and again once copies
+    // are written again; meanwhile it keeps trying.
+    void copy_that_cannot_be_written_data() {
+        QTest::addColumn<QString>("in_the_way");
+        QTest::newRow("a file where the folder was") << "folder";
+        QTest::newRow("a folder where the copy is written") << "copy";
+    }
+    void copy_that_cannot_be_written() {
+        QFETCH(QString, in_the_way);
+        MainFixture f;
+        no_startup_document(f);
+        Main& m = f.start();
+        m.recovery().set_timing(20, 200);
+        f.trigger("New");
+        QTest::keyClicks(f.current()->editor().widget(), "first");
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        const QString file = recovery_folder(f) + "/" + recovery_files(f)[0];
+        auto* bar = m.findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+        QVERIFY(bar != nullptr);
+        QSignalSpy said(bar, &QStatusBar::messageChanged);
+        QString blocker;
+        if (in_the_way == "folder") {
+            QVERIFY(QDir(recovery_folder(f)).removeRecursively());
+            blocker = recovery_folder(f);
+            QFile plain(blocker);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else {
+            blocker = file + ".tmp";
+            QVERIFY(QDir().mkdir(blocker));
+        }
+        QTest::keyClicks(f.current()->editor().widget(), " second");
+        QTRY_VERIFY(m.status_message().startsWith("Unable to write recovery copies ("));
+        QVERIFY(m.status_message().endsWith(")"));
+        // More attempts, more typing: nothing more is said.
+        QTest::qWait(300);
+        QTest::keyClicks(f.current()->editor().widget(), " third");
+        QTest::qWait(300);
+        QCOMPARE(said.size(), 1);
+
+        if (in_the_way == "folder") {
+            QVERIFY(QFile::remove(blocker));
+        } else {
+            QVERIFY(QDir().rmdir(blocker));
+        }
+        QTRY_COMPARE(m.status_message(), QStringLiteral("Recovery copies written again"));
+        QCOMPARE(said.size(), 2);
+        m.recovery().wait_for_writes();
+        QTRY_VERIFY(only_recovery_file(f).has_value());
+        QCOMPARE(only_recovery_file(f)->text, QStringLiteral("first second third"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(recovery_folder(f)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    }
+
     void start_up_offers_the_files_of_a_gone_copy_data() {
         QTest::addColumn<int>("answer");
         QTest::newRow("recover") << 0;
@@ -163,6 +342,35 @@ class RecoveryTest : public QObject {
                      answer == 1 ? 0 : 1);
         }
         f.desktop.verify_all_used();
+    }
+
+    // A page of several line-end styles: the copy keeps the style of every break, and the
+    // recovered page saves them as the page had them.
+    void copies_keep_each_break() {
+        MainFixture first;
+        no_startup_document(first);
+        Main& m = first.start();
+        m.recovery().set_timing(20, 200);
+        first.write("a.htm", "<p>one</p>\r\n<p>two</p>\n<p>three</p>\n");
+        m.open_document(first.path("a.htm"));
+        EditorBuffer& e = first.current()->editor();
+        e.setSelStart(int(e.Text().indexOf(u't')));
+        e.setSelText(QStringLiteral("<hr>\n"));
+        QTRY_VERIFY(only_recovery_file(first).has_value());
+        const QByteArray typed = "<p>one</p>\r\n<p><hr>\ntwo</p>\n<p>three</p>\n";
+        RecoveredDocument doc = *only_recovery_file(first);
+        QCOMPARE(doc.text, e.Text());
+        QCOMPARE(encode_text_file(doc.text, &doc.format), typed);
+        m.recovery().abandon();
+
+        MainFixture f;
+        no_startup_document(f);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+        f.desktop.answer_list(0);
+        Main& again = f.start();
+        QCOMPARE(again.files_open(), 1);
+        QVERIFY(again.do_save());
+        QCOMPARE(first.read("a.htm"), typed);
     }
 
     void recovered_page_keeps_the_identity_of_its_file_data() {
@@ -301,6 +509,53 @@ class RecoveryTest : public QObject {
         QVERIFY(!QFile::exists(f.path("~temp1.htm")));
         QCOMPARE(f.read("a.htm"), QByteArray("text"));
         QVERIFY(f.desktop.messages.empty());
+    }
+
+    // The end of a session can come while a dialog of start-up is open: start-up stops there,
+    // nothing more opens, the files offered stay and the preferences read are written back.
+    void termination_while_a_start_up_dialog_is_open_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("recovery offer") << "recovery offer";
+        QTest::newRow("notice about a file") << "notice";
+        QTest::newRow("settings file problem") << "settings";
+    }
+    void termination_while_a_start_up_dialog_is_open() {
+        QFETCH(QString, dialog);
+        MainFixture first;
+        crashed_run(first);
+        MainFixture f;
+        no_startup_document(f);
+        f.store.values["initdir"] = f.dir.path();
+        // Mostly ASCII with a few accented letters and one invalid byte: UTF-8 with a notice.
+        f.write("notice.htm", QByteArray(2000, 'a') + "caf\xC3\xA9 cr\xC3\xA8me \xFF");
+        f.write("next.htm", "<p>next</p>");
+        QStringList args{f.path("next.htm")};
+        if (dialog == "recovery offer") {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(first.path("state")));
+            f.desktop.answer_list(-1);  // what the dialog returns when the session ends
+        } else if (dialog == "notice") {
+            args.prepend(f.path("notice.htm"));
+            f.desktop.answer_message(kOk);
+        } else {
+            f.store.bad = StoreProblem{f.path("Kalvane.conf"), QStringLiteral("unreadable")};
+            f.desktop.answer_message(kOk);
+        }
+        f.desktop.while_dialog_open = [&f] { f.main().end_session(); };
+        Main& m = f.start(args);
+        QVERIFY(m.session_over());
+        f.desktop.verify_all_used();
+        QCOMPARE(f.desktop.list_requests.size() + f.desktop.messages.size(), size_t(1));
+        const bool has_notice = dialog == "notice";
+        QCOMPARE(m.files_open(), has_notice ? 1 : 0);
+        QCOMPARE(recovery_files(first).size(), 2);
+        if (dialog == "settings") {
+            // Read nothing yet, so nothing to write back.
+            QVERIFY(f.store.writes.isEmpty());
+        } else {
+            QVERIFY(f.store.writes.contains("NewDocAtStartup"));
+            QCOMPARE(f.store.values.value("initdir"), f.dir.path());
+            QVERIFY(f.store.flushes > 0);
+        }
     }
 
     void termination_cancels_a_running_operation_first() {

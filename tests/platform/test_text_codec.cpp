@@ -41,6 +41,8 @@ class TestTextCodec : public QObject {
     void single_byte_charsets_that_cannot_hold();
     void finds_declarations_data();
     void finds_declarations();
+    void stand_ins_never_meet_a_files_characters();
+    void random_files_round_trip();
 };
 
 void TestTextCodec::decodes_data() {
@@ -119,6 +121,49 @@ void TestTextCodec::decodes_data() {
                "a\0\x28\x20\r\0",
                8)
         << (QString("a") + QChar(0xDC01) + "\n") << fmt(Encoding::Utf16Le, false, LineEnd::Cr);
+    // Their low halves are U+DC01 to U+DC04, the stand-ins of the line-break characters.
+    const QString astral = QString::fromUtf8(
+        "\xF0\x9F\x90\x81\xF0\x9F\x90\x82\xF0\x9F\x90\x83\xF0\x9F\x90\x84"
+        "\xF0\x9F\x80\x84\xF0\x9D\x90\x81");
+    QTest::newRow("astral characters with stand-in low halves, utf-8")
+        << astral.toUtf8() << astral << fmt(U, false, LineEnd::Lf);
+    QByteArray astral16 = "\xFF\xFE";
+    for (const QChar c : astral) {
+        astral16 += char(c.unicode() & 0xFF);
+        astral16 += char(c.unicode() >> 8);
+    }
+    QTest::newRow("astral characters with stand-in low halves, utf-16")
+        << astral16 << astral << fmt(Encoding::Utf16Le, false, LineEnd::Lf);
+    QByteArray astral32("\0\0\xFE\xFF", 4);
+    for (const uint cp : astral.toUcs4()) {
+        astral32 += QByteArray(1, char(0)) + char(cp >> 16) + char(cp >> 8) + char(cp);
+    }
+    QTest::newRow("astral characters with stand-in low halves, utf-32")
+        << astral32 << astral << fmt(Encoding::Utf32Be, false, LineEnd::Lf);
+    // A lone U+DC01, U+D800 and U+DCE9 of the file's own, and a real U+2028.
+    QTest::newRow("utf-16 unpaired surrogates")
+        << QByteArray(
+               "\xFF\xFE\x01\xDC"
+               "a\0\x00\xD8"
+               "b\0\xE9\xDC\x28\x20",
+               14)
+        << (QString(QChar(0xDD10)) + QChar(0xDE01) + "a" + QChar(0xDD00) + QChar(0xDE00) + "b" +
+            QChar(0xDD13) + QChar(0xDE29) + QChar(0xDC01))
+        << fmt(Encoding::Utf16Le, false, LineEnd::Lf);
+    QTest::newRow("utf-16 high surrogate at the end")
+        << QByteArray("\xFE\xFF\0a\xDB\xFF", 6) << (QString("a") + QChar(0xDD0F) + QChar(0xDE3F))
+        << fmt(Encoding::Utf16Be, false, LineEnd::Lf);
+    QTest::newRow("utf-32 surrogate code points")
+        << QByteArray("\xFF\xFE\0\0\x3D\xD8\0\0\x00\xDE\0\0", 12)
+        << (QString(QChar(0xDD00)) + QChar(0xDE3D) + QChar(0xDD18) + QChar(0xDE00))
+        << fmt(Encoding::Utf32Le, false, LineEnd::Lf);
+    QTest::newRow("latin-1 letters without any utf-8 sequence")
+        << (QByteArray(2000, 'x') + "caf\xE9") << (QString(2000, u'x') + QString::fromUtf8("café"))
+        << fmt(W, false, LineEnd::Lf);
+    QTest::newRow("as many stray bytes as utf-8 sequences")
+        << (QByteArray("\xC3\xA9 ") + QByteArray(3000, 'x') + "\xE9")
+        << (QString::fromUtf8("Ã© ") + QString(3000, u'x') + QString::fromUtf8("é"))
+        << fmt(W, false, LineEnd::Lf);
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QString("a\nb\n")
                           << fmt(U, false, LineEnd::CrLf);
     QTest::newRow("lf") << QByteArray("a\nb") << QString("a\nb") << fmt(U, false, LineEnd::Lf);
@@ -154,7 +199,6 @@ void TestTextCodec::decodes_at_every_offset_data() {
     QTest::addColumn<QString>("text");  // empty with nul: not a text file
     QTest::addColumn<int>("encoding");
     QTest::addColumn<int>("line_end");
-    QTest::addColumn<bool>("mixed");
     QTest::addColumn<int>("invalid");
     QTest::addColumn<int>("first_invalid_line");
     QTest::addColumn<bool>("nul");
@@ -163,41 +207,41 @@ void TestTextCodec::decodes_at_every_offset_data() {
     const int lf = int(LineEnd::Lf);
     const int crlf = int(LineEnd::CrLf);
     const int cr = int(LineEnd::Cr);
-    QTest::newRow("lf") << QByteArray("a\nb\n") << QString("a\nb\n") << U << lf << false << 0 << 0
-                        << false;
-    QTest::newRow("crlf") << QByteArray("a\r\n\r\nb") << QString("a\n\nb") << U << crlf << false
-                          << 0 << 0 << false;
-    QTest::newRow("cr") << QByteArray("a\rb\r") << QString("a\nb\n") << U << cr << false << 0 << 0
-                        << false;
-    QTest::newRow("cr cr lf") << QByteArray("\r\r\n") << QString("\n\n") << U << cr << true << 0
-                              << 0 << false;
+    QTest::newRow("lf") << QByteArray("a\nb\n") << QString("a\nb\n") << U << lf << 0 << 0 << false;
+    QTest::newRow("crlf") << QByteArray("a\r\n\r\nb") << QString("a\n\nb") << U << crlf << 0 << 0
+                          << false;
+    QTest::newRow("cr") << QByteArray("a\rb\r") << QString("a\nb\n") << U << cr << 0 << 0 << false;
+    QTest::newRow("cr cr lf") << QByteArray("\r\r\n") << QString("\n\n") << U << cr << 0 << 0
+                              << false;
     QTest::newRow("tie goes to the first style")
-        << QByteArray("a\nb\r\nc\r\nd\n") << QString("a\nb\nc\nd\n") << U << lf << true << 0 << 0
-        << false;
+        << QByteArray("a\nb\r\nc\r\nd\n") << QString("a\nb\nc\nd\n") << U << lf << 0 << 0 << false;
     QTest::newRow("two, three and four bytes")
         << QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xF0\x9F\x98\x80\r\n")
-        << QString::fromUtf8("café\n€\n\xF0\x9F\x98\x80\n") << U << crlf << false << 0 << 0
-        << false;
+        << QString::fromUtf8("café\n€\n\xF0\x9F\x98\x80\n") << U << crlf << 0 << 0 << false;
     QTest::newRow("tabs and controls stay")
         << QByteArray("\t<p>\x01\x0B\x0C\x0E\x7F\n") << QString("\t<p>\x01\x0B\x0C\x0E\x7F\n") << U
-        << lf << false << 0 << 0 << false;
+        << lf << 0 << 0 << false;
     QTest::newRow("line-break characters as stand-ins")
         << QByteArray("\xE2\x80\xA8\xE2\x80\xA9\xEF\xB7\x90\xEF\xB7\x91")
-        << (QString(QChar(0xDC01)) + QChar(0xDC02) + QChar(0xDC03) + QChar(0xDC04)) << U << lf
-        << false << 0 << 0 << false;
-    QTest::newRow("stray bytes stay utf-8")
+        << (QString(QChar(0xDC01)) + QChar(0xDC02) + QChar(0xDC03) + QChar(0xDC04)) << U << lf << 0
+        << 0 << false;
+    QTest::newRow("stray bytes among more utf-8 stay utf-8")
+        << QByteArray("ok \xC3\xA9 \xE2\x82\xAC \xC3\xBC \xC3\x9F\r\n\xE9\r\nend \xE2\x82")
+        << (QString::fromUtf8("ok é € ü ß\n") + QChar(0xDCE9) + "\nend " + QChar(0xDCE2) +
+            QChar(0xDC82))
+        << U << crlf << 3 << 2 << false;
+    QTest::newRow("stray bytes without utf-8 read as windows-1252")
         << QByteArray("ok\r\n\xE9\r\nend \xE2\x82")
-        << (QString("ok\n") + QChar(0xDCE9) + "\nend " + QChar(0xDCE2) + QChar(0xDC82)) << U << crlf
-        << false << 3 << 2 << false;
+        << (QString::fromUtf8("ok\né\nend â") + QChar(0x201A)) << int(Encoding::Windows1252) << crlf
+        << 0 << 0 << false;
     QTest::newRow("many stray bytes read as windows-1252")
         << QByteArray("\xE9\xE9\xE9\xE9\r\n\x80\x93\x94\xE9\xE9\xE9")
-        << QString::fromUtf8("éééé\n€“”ééé") << int(Encoding::Windows1252) << crlf << false << 0
-        << 0 << false;
-    QTest::newRow("nul") << QByteArray("a\r\n\0b", 5) << QString() << U << crlf << false << 0 << 0
-                         << true;
+        << QString::fromUtf8("éééé\n€“”ééé") << int(Encoding::Windows1252) << crlf << 0 << 0
+        << false;
+    QTest::newRow("nul") << QByteArray("a\r\n\0b", 5) << QString() << U << crlf << 0 << 0 << true;
     QTest::newRow("nul among windows-1252")
-        << QByteArray("\xE9\xE9\xE9\xE9\xE9\0\xE9\xE9\xE9\xE9\xE9", 11) << QString() << U << lf
-        << false << 0 << 0 << true;
+        << QByteArray("\xE9\xE9\xE9\xE9\xE9\0\xE9\xE9\xE9\xE9\xE9", 11) << QString() << U << lf << 0
+        << 0 << true;
 }
 
 // Long plain stretches go through in blocks; whatever the text around them, the block edges
@@ -208,7 +252,6 @@ void TestTextCodec::decodes_at_every_offset() {
     QFETCH(QString, text);
     QFETCH(int, encoding);
     QFETCH(int, line_end);
-    QFETCH(bool, mixed);
     QFETCH(int, invalid);
     QFETCH(int, first_invalid_line);
     QFETCH(bool, nul);
@@ -228,13 +271,12 @@ void TestTextCodec::decodes_at_every_offset() {
                      qPrintable(at));
             QVERIFY2(int(decoded->format.encoding) == encoding, qPrintable(at));
             QVERIFY2(int(decoded->format.line_end) == line_end, qPrintable(at));
-            QVERIFY2(decoded->keep_original == mixed, qPrintable(at));
+            QVERIFY2(!decoded->keep_original, qPrintable(at));
             QVERIFY2(decoded->invalid_bytes == invalid, qPrintable(at));
             QVERIFY2(decoded->first_invalid_line == first_invalid_line, qPrintable(at));
-            if (!mixed) {
-                TextFormat f = decoded->format;
-                QVERIFY2(encode_text_file(decoded->text, &f) == file, qPrintable(at));
-            }
+            // Mixed breaks too: each is written as it was read.
+            TextFormat f = decoded->format;
+            QVERIFY2(encode_text_file(decoded->text, &f) == file, qPrintable(at));
         }
     }
 }
@@ -242,31 +284,37 @@ void TestTextCodec::decodes_at_every_offset() {
 void TestTextCodec::mixed_breaks_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("style");
-    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("typed");  // with a line "z" typed after the first
     QTest::newRow("lf then crlf") << QByteArray("a\nb\r\nc") << int(LineEnd::Lf)
-                                  << QByteArray("a\nb\nc");
+                                  << QByteArray("a\nz\nb\r\nc");
     QTest::newRow("cr then lf") << QByteArray("a\rb\nc") << int(LineEnd::Cr)
-                                << QByteArray("a\rb\rc");
+                                << QByteArray("a\rz\rb\nc");
     QTest::newRow("crlf then cr") << QByteArray("a\r\nb\rc") << int(LineEnd::CrLf)
-                                  << QByteArray("a\r\nb\r\nc");
+                                  << QByteArray("a\r\nz\r\nb\rc");
     QTest::newRow("one cr then two lf")
-        << QByteArray("a\rb\nc\n") << int(LineEnd::Lf) << QByteArray("a\nb\nc\n");
+        << QByteArray("a\rb\nc\n") << int(LineEnd::Lf) << QByteArray("a\rz\nb\nc\n");
     QTest::newRow("crlf majority")
-        << QByteArray("a\nb\r\nc\r\n") << int(LineEnd::CrLf) << QByteArray("a\r\nb\r\nc\r\n");
+        << QByteArray("a\nb\r\nc\r\n") << int(LineEnd::CrLf) << QByteArray("a\nz\r\nb\r\nc\r\n");
 }
 
-// The style most breaks use is the one an edited file is written in; a tie goes to the
-// first break's style.
+// Each break keeps its own bytes, unchanged or edited; a break typed takes the style most
+// breaks use, a tie going to the first break's style.
 void TestTextCodec::mixed_breaks() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, style);
-    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, typed);
     auto decoded = decode_text_file(bytes);
     QVERIFY(decoded.has_value());
     QCOMPARE(decoded->text.left(5), QString("a\nb\nc"));
     QCOMPARE(int(decoded->format.line_end), style);
-    QVERIFY(decoded->keep_original);
-    QCOMPARE(encode_text_file(decoded->text, &decoded->format), written);
+    QVERIFY(!decoded->keep_original);
+    TextFormat f = decoded->format;
+    QCOMPARE(encode_text_file(decoded->text, &f), bytes);
+    QString edited = decoded->text;
+    edited.insert(1, QStringLiteral("\nz"));
+    QCOMPARE(encode_text_file(edited, &f), typed);
+    // Written again as saved, the new break stays what it became.
+    QCOMPARE(encode_text_file(edited, &f), typed);
 }
 
 void TestTextCodec::not_text_data() {
@@ -388,6 +436,27 @@ void TestTextCodec::declared_charsets_data() {
     QTest::newRow("valid utf-8 beats the declaration")
         << QByteArray("<meta charset=koi8-r>\xC3\xA9")
         << QString::fromUtf8("<meta charset=koi8-r>é") << int(Encoding::Utf8) << QString();
+    // Without a byte-order mark the page cannot be in UTF-16 or UTF-32: the declaration was
+    // read as ASCII, so it goes by the rules for undeclared pages.
+    QTest::newRow("utf-16 declared without a mark")
+        << QByteArray("<meta charset=\"utf-16\">caf\xE9")
+        << QString::fromUtf8("<meta charset=\"utf-16\">café") << int(Encoding::Windows1252)
+        << QString();
+    QTest::newRow("UTF-16LE in http-equiv without a mark")
+        << QByteArray("<meta http-equiv=Content-Type content='text/html; charset=UTF-16LE'>\xE9!")
+        << QString::fromUtf8(
+               "<meta http-equiv=Content-Type content='text/html; charset=UTF-16LE'>é!")
+        << int(Encoding::Windows1252) << QString();
+    QTest::newRow("utf-32 declared without a mark")
+        << QByteArray("<meta charset=utf-32>\xE9\xE8\xE0")
+        << QString::fromUtf8("<meta charset=utf-32>éèà") << int(Encoding::Windows1252) << QString();
+    QTest::newRow("utf-32 under another spelling")
+        << QByteArray("<meta charset=\"ut-f32\">\xE9\r\n")
+        << QString::fromUtf8("<meta charset=\"ut-f32\">é\n") << int(Encoding::Windows1252)
+        << QString();
+    QTest::newRow("utf-7 declared") << QByteArray("<meta charset=utf-7>+AGEA-\xE9")
+                                    << QString::fromUtf8("<meta charset=utf-7>+AGEA-é")
+                                    << int(Encoding::Windows1252) << QString();
     QTest::newRow("declaration after 1024 bytes is not read")
         << (QByteArray(1030, ' ') + "<meta charset=koi8-r>\xC1\xC2")
         << (QString(1030, u' ') + QString::fromUtf8("<meta charset=koi8-r>ÁÂ"))
@@ -442,10 +511,10 @@ void TestTextCodec::stray_cr_does_not_decide_the_style() {
     auto decoded = decode_text_file(bytes);
     QVERIFY(decoded.has_value());
     QCOMPARE(int(decoded->format.line_end), int(LineEnd::Lf));
-    QVERIFY(decoded->keep_original);
-    QByteArray expected = bytes;
-    expected[9] = '\n';
-    QCOMPARE(encode_text_file(decoded->text, &decoded->format), expected);
+    QVERIFY(!decoded->keep_original);
+    QCOMPARE(encode_text_file(decoded->text, &decoded->format), bytes);
+    const QString edited = decoded->text + QStringLiteral("exit\n");
+    QCOMPARE(encode_text_file(edited, &decoded->format), bytes + "exit\n");
 }
 
 void TestTextCodec::single_byte_charsets_that_cannot_hold_data() {
@@ -454,25 +523,38 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold_data() {
     QTest::addColumn<QString>("charset");
     QTest::addColumn<bool>("holds");
     QTest::addColumn<QByteArray>("references");
+    QTest::addColumn<QByteArray>("utf8");  // what it becomes as UTF-8 when it cannot be held
     QTest::newRow("1252 holds euro") << QString::fromUtf8("é€") << int(Encoding::Windows1252)
-                                     << QString() << true << QByteArray("\xE9\x80");
+                                     << QString() << true << QByteArray("\xE9\x80") << QByteArray();
     QTest::newRow("1252 arrow") << QString::fromUtf8("a→b") << int(Encoding::Windows1252)
-                                << QString() << false << QByteArray("a&#8594;b");
+                                << QString() << false << QByteArray("a&#8594;b")
+                                << QByteArray(
+                                       "a\xE2\x86\x92"
+                                       "b");
     QTest::newRow("1252 emoji is one reference")
         << QString::fromUtf8("\xF0\x9F\x98\x80") << int(Encoding::Windows1252) << QString() << false
-        << QByteArray("&#128512;");
+        << QByteArray("&#128512;") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("1252 emoji with a low half like a stand-in")
+        << QString::fromUtf8("\xF0\x9F\x90\x81") << int(Encoding::Windows1252) << QString() << false
+        << QByteArray("&#128001;") << QByteArray("\xF0\x9F\x90\x81");
     QTest::newRow("1252 line separator")
         << (QString("x") + QChar(0xDC01)) << int(Encoding::Windows1252) << QString() << false
-        << QByteArray("x&#8232;");
+        << QByteArray("x&#8232;") << QByteArray("x\xE2\x80\xA8");
     QTest::newRow("iso-8859-2 arrow and ą")
         << QString::fromUtf8("ą→é") << int(Encoding::Declared) << QString("ISO-8859-2") << false
-        << QByteArray("\xB1&#8594;\xE9");
-    QTest::newRow("shift_jis holds kana") << QString::fromUtf8("あ") << int(Encoding::Declared)
-                                          << QString("Shift_JIS") << true << QByteArray("\x82\xA0");
-    QTest::newRow("armscii-8 arrow") << QString::fromUtf8("Ա→") << int(Encoding::Declared)
-                                     << QString("ARMSCII-8") << false << QByteArray("\xB2&#8594;");
+        << QByteArray("\xB1&#8594;\xE9") << QString::fromUtf8("ą→é").toUtf8();
+    QTest::newRow("iso-8859-2 mahjong tile")
+        << QString::fromUtf8("\xF0\x9F\x80\x84") << int(Encoding::Declared) << QString("ISO-8859-2")
+        << false << QByteArray("&#126980;") << QByteArray("\xF0\x9F\x80\x84");
+    QTest::newRow("shift_jis holds kana")
+        << QString::fromUtf8("あ") << int(Encoding::Declared) << QString("Shift_JIS") << true
+        << QByteArray("\x82\xA0") << QByteArray();
+    QTest::newRow("armscii-8 arrow")
+        << QString::fromUtf8("Ա→") << int(Encoding::Declared) << QString("ARMSCII-8") << false
+        << QByteArray("\xB2&#8594;") << QString::fromUtf8("Ա→").toUtf8();
     QTest::newRow("koi8-r greek") << QString::fromUtf8("аα") << int(Encoding::Declared)
-                                  << QString("KOI8-R") << false << QByteArray("\xC1&#945;");
+                                  << QString("KOI8-R") << false << QByteArray("\xC1&#945;")
+                                  << QString::fromUtf8("аα").toUtf8();
 }
 
 void TestTextCodec::single_byte_charsets_that_cannot_hold() {
@@ -481,6 +563,7 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold() {
     QFETCH(QString, charset);
     QFETCH(bool, holds);
     QFETCH(QByteArray, references);
+    QFETCH(QByteArray, utf8);
     TextFormat f;
     f.encoding = Encoding(encoding);
     f.charset = charset;
@@ -491,8 +574,7 @@ void TestTextCodec::single_byte_charsets_that_cannot_hold() {
     // Without references the text goes out as UTF-8, and the format says so.
     if (!holds) {
         TextFormat u = f;
-        QCOMPARE(encode_text_file(text, &u),
-                 QString(text).replace(QChar(0xDC01), QChar(0x2028)).toUtf8());
+        QCOMPARE(encode_text_file(text, &u), utf8);
         QCOMPARE(int(u.encoding), int(Encoding::Utf8));
         QCOMPARE(u.charset, QString());
     }
@@ -519,6 +601,54 @@ void TestTextCodec::finds_declarations() {
     qsizetype where = 0;
     QCOMPARE(declared_charset(text, &where), name);
     QCOMPARE(int(where), at);
+}
+
+// A UTF-16 page may hold any unit, stand-ins' values included: its own unpaired surrogates
+// become stand-ins of their own, so that nothing is taken for something else, edited or not.
+void TestTextCodec::stand_ins_never_meet_a_files_characters() {
+    // An unpaired U+DC01, then a real U+2028, then an unpaired U+DC80.
+    const QByteArray page("\xFF\xFE\x01\xDC\x28\x20\x80\xDC", 8);
+    auto decoded = decode_text_file(page);
+    QVERIFY(decoded.has_value());
+    QVERIFY(!decoded->keep_original);
+    TextFormat f = decoded->format;
+    QCOMPARE(encode_text_file(QStringLiteral("<p>") + decoded->text, &f),
+             QByteArray("\xFF\xFE<\0p\0>\0\x01\xDC\x28\x20\x80\xDC", 14));
+    // As UTF-8 (which cannot hold a surrogate) the separator stays itself, and neither
+    // surrogate becomes a character or a byte.
+    TextFormat u;
+    QCOMPARE(encode_text_file(decoded->text, &u),
+             QByteArray("\xEF\xBF\xBD\xE2\x80\xA8\xEF\xBF\xBD"));
+    // An invalid byte of a UTF-8 page is no character of a UTF-16 one.
+    TextFormat w = decoded->format;
+    QCOMPARE(encode_text_file(QString(QChar(0xDCE9)), &w), QByteArray("\xFF\xFE\xFD\xFF", 4));
+}
+
+// Whatever the bytes, what is read is written back as it was, as long as it reads as text.
+void TestTextCodec::random_files_round_trip() {
+    const QByteArray alphabet(
+        "ab<>\r\n\r\n \x80\xA9\xC3\xE2\xED\xF0\x9F\xBF\xD8\xDC\xDE\xFE\xFF\x01");
+    const QByteArray marks[] = {
+        QByteArray(),           QByteArray("\xEF\xBB\xBF"),    QByteArray("\xFF\xFE"),
+        QByteArray("\xFE\xFF"), QByteArray("\xFF\xFE\0\0", 4), QByteArray("\0\0\xFE\xFF", 4)};
+    QRandomGenerator random(21);
+    int checked = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes = marks[random.bounded(6)];
+        const int length = int(random.bounded(40));
+        for (int i = 0; i < length; ++i) {
+            bytes += random.bounded(8) == 0 ? char(random.bounded(256))
+                                            : alphabet[random.bounded(int(alphabet.size()))];
+        }
+        const auto decoded = decode_text_file(bytes);
+        if (!decoded || decoded->keep_original) {
+            continue;
+        }
+        TextFormat f = decoded->format;
+        QVERIFY2(encode_text_file(decoded->text, &f) == bytes, bytes.toHex(' ').constData());
+        ++checked;
+    }
+    QVERIFY(checked > 10000);
 }
 
 QTEST_APPLESS_MAIN(TestTextCodec)

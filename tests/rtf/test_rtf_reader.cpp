@@ -552,6 +552,14 @@ void TestRtfReader::malformed_data() {
     QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\\u0?c}", 16) << "abc";
     QTest::newRow("unicode breaks and object marks are dropped")
         << QByteArray("{\\rtf1 a\\u10?\\u13?\\u-560?\\u-4?b}") << "ab";
+    // The same characters reached through a code page: left in, the writer would drop the
+    // object mark, and the frame marks would split the paragraph.
+    QTest::newRow("object and frame marks from a code page are dropped")
+        << QByteArray(
+               "{\\rtf1\\ansi\\ansicpg65001 a\\'ef\\'bf\\'bcb\\'ef\\'b7\\'90c\\'ef\\'b7\\'91d}")
+        << "abcd";
+    QTest::newRow("object mark in raw utf-8 text")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg65001 x\xEF\xBF\xBCy}") << "xy";
     QTest::newRow("cell and row outside a table")
         << QByteArray("{\\rtf1 \\cell\\row\\cell}") << "\n";
 }

@@ -1,6 +1,7 @@
 #include "support/fake_desktop.h"
 
 #include "platform/date_time_text.h"
+#include "platform/helper_process.h"
 
 #include <QDate>
 #include <QTextDocument>
@@ -22,6 +23,12 @@ T take_front(std::deque<T>& queue) {
 
 void fail(const QString& what) {
     QTest::qFail(what.toUtf8().constData(), __FILE__, __LINE__);
+}
+
+void run_once(std::function<void()>& f) {
+    if (f) {
+        std::exchange(f, nullptr)();
+    }
 }
 
 class FakePrintJob : public PrintJob {
@@ -50,7 +57,9 @@ class FakePrintJob : public PrintJob {
 
 }  // namespace
 
-FakeDesktop::FakeDesktop() : fixed_now(QDate(1997, 3, 5), QTime(10, 16, 0)) {}
+FakeDesktop::FakeDesktop()
+    : helper_program(QStringLiteral(KALVANE_PROGRAM)),
+      fixed_now(QDate(1997, 3, 5), QTime(10, 16, 0)) {}
 
 FakeDesktop::~FakeDesktop() = default;
 
@@ -99,6 +108,7 @@ void FakeDesktop::answer_list(int answer) {
 
 int FakeDesktop::choose_from_list(const ListQuestion& q) {
     list_requests.push_back(q);
+    run_once(while_dialog_open);
     if (list_answers_.empty()) {
         fail(QStringLiteral("unexpected list dialog: ") + q.title);
         return -1;
@@ -110,6 +120,7 @@ int FakeDesktop::choose_from_list(const ListQuestion& q) {
 
 int FakeDesktop::message(const Message& m) {
     messages.push_back(m);
+    run_once(while_dialog_open);
     if (message_answers_.empty()) {
         fail(QStringLiteral("unexpected message box: ") + m.text);
         return kCancel;
@@ -179,6 +190,12 @@ LaunchResult FakeDesktop::launch(const QString& program, const QStringList& args
                                  const QString& working_folder) {
     launches.push_back({program, args, working_folder});
     return launch_result;
+}
+
+std::unique_ptr<HelperRun> FakeDesktop::start_helper(const QStringList& args,
+                                                     const QByteArray& input, HelperDone done) {
+    helper_runs.push_back(args);
+    return start_helper_process(helper_program, args, input, std::move(done));
 }
 
 QString FakeDesktop::clipboard_text() {

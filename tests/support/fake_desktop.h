@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,16 @@ class FakeDesktop : public Desktop {
     };
     std::vector<Launch> launches;
     LaunchResult launch_result{true, ""};
+
+    // Helper runs go to a real process of this program (or of helper_program, when a test
+    // puts another there), as the real desktop's do.
+    std::unique_ptr<HelperRun> start_helper(const QStringList& args, const QByteArray& input,
+                                            HelperDone done) override;
+    QString helper_program;
+    std::vector<QStringList> helper_runs;  // the args of each
+
+    // Runs once, the next time a message box or list dialog is shown, while it is open.
+    std::function<void()> while_dialog_open;
 
     // The desktop's state, set freely by tests.
     QString clipboard;

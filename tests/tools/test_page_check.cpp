@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 #include "tools/page_check.h"
+#include "tools/page_check_helper.h"
 #include "tools/page_check_window.h"
 
 using namespace kalvane;
@@ -30,6 +32,14 @@ QString findings_text(const std::vector<PageFinding>& findings) {
         out << QStringLiteral("%1:%2 %3 %4").arg(f.line).arg(f.column).arg(f.severity, f.message);
     }
     return out.join(u'|');
+}
+
+// A stand-in for the helper: a shell script of body, made executable in dir.
+QString helper_script(const MainFixture& f, const QByteArray& body) {
+    const QString path = f.path(QStringLiteral("helper.sh"));
+    f.write(QStringLiteral("helper.sh"), "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 QString row_text(QTreeWidget* list, int row) {
@@ -88,6 +98,12 @@ class PageCheckTest : public QObject {
         QTest::newRow("accents in UTF-8")
             << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << utf8
             << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("accents in UTF-16")
+            << kHead + QStringLiteral("caf\u00e9 <p foo=1>a</p>") + kTail << int(Encoding::Utf16Le)
+            << "3:6 Warning <p> proprietary attribute \"foo\"";
+        QTest::newRow("a character beyond 16 bits in UTF-32")
+            << kHead + QStringLiteral("\U0001F600<p foo=1>a</p>") + kTail << int(Encoding::Utf32Be)
+            << "3:2 Warning <p> proprietary attribute \"foo\"";
         QTest::newRow("a character beyond 16 bits is one column")
             << kHead + QStringLiteral("\U0001F600<p foo=1>a</p>") + kTail << cp1252
             << "3:2 Warning <p> proprietary attribute \"foo\"";
@@ -260,6 +276,108 @@ class PageCheckTest : public QObject {
         f.trigger("Close");
         QTest::qWait(200);
         QCOMPARE(m.page_check().list()->topLevelItemCount(), 0);
+    }
+
+    // A page nested far deeper than a thread's usual stack takes (the checker inserts a row
+    // into each of these tables: some 100,000 elements in all) is checked in the helper, on a
+    // stack made for it, and the editor is none the worse.
+    void deeply_nested_page() {
+        MainFixture f;
+        f.write("deep.htm",
+                (kHead + QStringLiteral("<table><td>").repeated(35'000) + "x" + kTail).toUtf8());
+        Main& m = f.start();
+        m.open_document(f.path("deep.htm"));
+        QSignalSpy done(&m.page_check(), &PageCheck::finished);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(300'000));
+        QTreeWidget* list = m.page_check().list();
+        QVERIFY(list->topLevelItemCount() > 1);
+        // The list is in line order, so the checker's first finding need not be on top.
+        bool missing_row = false;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            missing_row = missing_row || row_text(list, row).section(u' ', 2) ==
+                                             QStringLiteral("Warning missing <tr>");
+        }
+        QVERIFY(missing_row);
+        QCOMPARE(f.desktop.helper_runs.size(), size_t(1));
+        QCOMPARE(f.desktop.helper_runs[0], page_check_helper_arguments(Encoding::Utf8));
+    }
+
+    // Whatever becomes of the helper, the editor goes on and the list says what happened.
+    void helper_outcomes_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("crash") << QByteArray("cat >/dev/null; kill -SEGV $$")
+                               << QString::fromLatin1(kCheckerStopped);
+        QTest::newRow("crash before reading")
+            << QByteArray("kill -SEGV $$") << QString::fromLatin1(kCheckerStopped);
+        QTest::newRow("failure") << QByteArray("cat >/dev/null; echo 'finding 1 1 W a'; exit 1")
+                                 << QString::fromLatin1(kCheckerStopped);
+        QTest::newRow("answer cut short") << QByteArray("cat >/dev/null; echo 'finding 1 1 W a'")
+                                          << QString::fromLatin1(kCheckerStopped);
+        QTest::newRow("too deep") << QByteArray(
+                                         "cat >/dev/null; printf 'too-deep 2500123\\nend\\n'")
+                                  << "The page is nested too deeply to check (2500123 levels).";
+    }
+    void helper_outcomes() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, shown);
+        MainFixture f;
+        f.write("a.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        Main& m = f.start();
+        m.open_document(f.path("a.htm"));
+        f.desktop.helper_program = helper_script(f, script);
+        QSignalSpy done(&m.page_check(), &PageCheck::finished);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(20'000));
+        QCOMPARE(m.page_check().list()->topLevelItemCount(), 1);
+        QCOMPARE(row_text(m.page_check().list(), 0), QStringLiteral("   ") + shown);
+        QVERIFY(!m.page_check().activate(0));
+        QVERIFY(!m.page_check().checking());
+
+        // The editor goes on, and so does the check with the real helper.
+        EditorBuffer& e = f.current()->editor();
+        e.setSelStart(int(e.Text().indexOf(QStringLiteral("<p>"))) + 2);
+        e.setSelText(QStringLiteral(" foo=1"));
+        f.desktop.helper_program = QStringLiteral(KALVANE_PROGRAM);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(20'000));
+        QCOMPARE(row_text(m.page_check().list(), 0),
+                 QStringLiteral("3 1 Warning <p> proprietary attribute \"foo\""));
+    }
+
+    void helper_that_cannot_start() {
+        MainFixture f;
+        f.write("a.htm", (kHead + "<p>a</p>" + kTail).toUtf8());
+        Main& m = f.start();
+        m.open_document(f.path("a.htm"));
+        f.desktop.helper_program = f.path(QStringLiteral("no such program"));
+        QSignalSpy done(&m.page_check(), &PageCheck::finished);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(20'000));
+        const QString row = row_text(m.page_check().list(), 0);
+        QVERIFY2(row.startsWith(QStringLiteral("   The checker could not be started (")),
+                 qPrintable(row));
+        QVERIFY(row.endsWith(QStringLiteral("); the page was not checked.")));
+    }
+
+    // A check that never ends is ended by the next one, whose list then shows.
+    void later_check_ends_a_running_one() {
+        MainFixture f;
+        f.write("a.htm", (kHead + "<p foo=1>a</p>" + kTail).toUtf8());
+        Main& m = f.start();
+        m.open_document(f.path("a.htm"));
+        f.desktop.helper_program = helper_script(f, "cat >/dev/null; exec sleep 600");
+        QSignalSpy done(&m.page_check(), &PageCheck::finished);
+        f.trigger("CheckPage");
+        QTest::qWait(200);
+        QVERIFY(m.page_check().checking());
+        f.desktop.helper_program = QStringLiteral(KALVANE_PROGRAM);
+        f.trigger("CheckPage");
+        QVERIFY(done.wait(20'000));
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(row_text(m.page_check().list(), 0),
+                 QStringLiteral("3 1 Warning <p> proprietary attribute \"foo\""));
     }
 };
 
