@@ -11,10 +11,11 @@ namespace {
 // passed at least this often, so that a caller waiting for a line start can stop early.
 constexpr qsizetype kChunk = 16 * 1024;
 
-// A character reference is at most this long ("&" to ";").
-constexpr qsizetype kLongestEntity = 32;
+// A character reference is at most this long ("&" to ";", as in
+// "&CounterClockwiseContourIntegral;").
+constexpr qsizetype kLongestEntity = 33;
 
-constexpr int kPlain = -1;
+constexpr int kPlain = kPlainPiece;
 
 bool is_space(char16_t c) {
     return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == u'\f';
@@ -54,14 +55,25 @@ bool has_name_at(QStringView t, qsizetype i, QLatin1StringView name) {
     return t.sliced(i, name.size()).compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// The elements whose contents the scanner reads as raw text, indexed by Element.
+constexpr QLatin1StringView kRawNames[] = {
+    QLatin1StringView(""), QLatin1StringView("script"), QLatin1StringView("style"),
+    QLatin1StringView("textarea"), QLatin1StringView("title")};
+
 Element element_named(QStringView name) {
-    if (name.compare(QLatin1StringView("script"), Qt::CaseInsensitive) == 0) {
-        return Element::Script;
-    }
-    if (name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0) {
-        return Element::Style;
+    for (std::size_t i = 1; i < std::size(kRawNames); ++i) {
+        if (name.compare(kRawNames[i], Qt::CaseInsensitive) == 0) {
+            return Element(i);
+        }
     }
     return Element::None;
+}
+
+// "<![CDATA[" opens a CDATA section; the letters are matched exactly, as a parser does.
+constexpr QLatin1StringView kCDataOpen("<![CDATA[");
+
+bool opens_cdata(QStringView t, qsizetype p) {
+    return p + kCDataOpen.size() <= t.size() && t.sliced(p, kCDataOpen.size()) == kCDataOpen;
 }
 
 // Whether the "<" at p opens markup: a start or end tag, a comment or a declaration.
@@ -98,8 +110,8 @@ State run(QStringView t, qsizetype pos, State s, Sink& sink) {
     while (pos < n) {
         const Element el = element_of(s);
         const char16_t c = t[pos].unicode();
-        // The ">" that closes a tag: a start tag of a script or style element opens its
-        // contents.
+        // The ">" that closes a tag: a start tag of a script, style, textarea or title element
+        // opens its contents.
         const auto close_tag = [&] {
             if (!sink.piece(pos, pos + 1, s, int(Kind::Tag))) {
                 return false;
@@ -146,6 +158,12 @@ State run(QStringView t, qsizetype pos, State s, Sink& sink) {
                         return s;
                     }
                     enter(make_state(Mode::Tag), q);
+                } else if (opens_cdata(t, p)) {
+                    const qsizetype q = p + kCDataOpen.size();
+                    if (!sink.piece(p, q, s, int(Kind::CData))) {
+                        return s;
+                    }
+                    enter(make_state(Mode::CData), q);
                 } else if (c1 == u'!' && at(t, p + 2) == u'-' && at(t, p + 3) == u'-') {
                     qsizetype q = p + 4;
                     // "<!-->" and "<!--->" are whole (empty) comments.
@@ -264,18 +282,26 @@ State run(QStringView t, qsizetype pos, State s, Sink& sink) {
                 break;
             }
             case Mode::Comment:
-            case Mode::Declaration: {
-                const bool comment = mode_of(s) == Mode::Comment;
+            case Mode::Declaration:
+            case Mode::CData: {
+                const Mode mode = mode_of(s);
+                // A comment ends at "-->", a CDATA section at "]]>", a declaration at ">";
+                // the two characters before the ">" must not belong to the opening.
+                const char16_t mark = mode == Mode::Comment ? u'-' : u']';
+                const int kind = int(mode == Mode::Comment ? Kind::Comment
+                                     : mode == Mode::CData ? Kind::CData
+                                                           : Kind::Declaration);
                 const qsizetype limit = std::min(n, pos + kChunk);
                 qsizetype g = pos;
                 while ((g = find(t, u'>', g, limit)) >= 0) {
-                    if (!comment || (g - 2 >= mode_start && t[g - 1] == u'-' && t[g - 2] == u'-')) {
+                    if (mode == Mode::Declaration ||
+                        (g - 2 >= mode_start && t[g - 1] == mark && t[g - 2] == mark)) {
                         break;
                     }
                     ++g;
                 }
                 const qsizetype end = g < 0 ? limit : g + 1;
-                if (!sink.piece(pos, end, s, int(comment ? Kind::Comment : Kind::Declaration))) {
+                if (!sink.piece(pos, end, s, kind)) {
                     return s;
                 }
                 if (g < 0) {
@@ -286,12 +312,16 @@ State run(QStringView t, qsizetype pos, State s, Sink& sink) {
                 break;
             }
             case Mode::RawText: {
-                const QLatin1StringView name =
-                    el == Element::Style ? QLatin1StringView("style") : QLatin1StringView("script");
-                const int kind = int(el == Element::Style ? Kind::Style : Kind::Script);
+                const QLatin1StringView name = kRawNames[std::size_t(el)];
+                // Textarea and title contents are page text to the colouring, which finds the
+                // character references in them.
+                const int kind = el == Element::Script  ? int(Kind::Script)
+                                 : el == Element::Style ? int(Kind::Style)
+                                                        : kPlain;
                 const qsizetype limit = std::min(n, pos + kChunk);
                 qsizetype p = pos;
-                // "</script" ends the contents when a space, "/" or ">" follows it.
+                // "</script" (or "</style", ...) ends the contents when a space, "/" or ">"
+                // follows it.
                 while ((p = find(t, u'<', p, limit)) >= 0) {
                     if (at(t, p + 1) == u'/' && has_name_at(t, p + 2, name)) {
                         const char16_t after = at(t, p + 2 + name.size());
@@ -409,28 +439,38 @@ State scan(QStringView text, State start, std::vector<Span>* spans) {
     return run(text, 0, start, colours);
 }
 
+namespace {
+
+struct Forward {
+    const std::function<bool(const Piece&)>& found;
+    bool piece(qsizetype from, qsizetype to, State s, int kind) {
+        return found(Piece{from, to, s, kind});
+    }
+};
+
+}  // namespace
+
+State scan_pieces(QStringView text, State start, const std::function<bool(const Piece&)>& found) {
+    Forward forward{found};
+    return run(text, 0, start, forward);
+}
+
 QString state_name(State s) {
-    static const char* const kModes[] = {"text",        "tag",          "aftername",
-                                         "beforevalue", "doublequoted", "singlequoted",
-                                         "comment",     "declaration",  "rawtext"};
+    static const char* const kModes[] = {"text",         "tag",          "aftername", "beforevalue",
+                                         "doublequoted", "singlequoted", "comment",   "declaration",
+                                         "rawtext",      "cdata"};
     const auto mode = std::size_t(mode_of(s));
     QString name = QString::fromLatin1(mode < std::size(kModes) ? kModes[mode] : "?");
-    switch (element_of(s)) {
-        case Element::None:
-            break;
-        case Element::Script:
-            name += QStringLiteral("/script");
-            break;
-        case Element::Style:
-            name += QStringLiteral("/style");
-            break;
+    const auto el = std::size_t(element_of(s));
+    if (el > 0 && el < std::size(kRawNames)) {
+        name += u'/' + QString(kRawNames[el]);
     }
     return name;
 }
 
 QString kind_name(Kind k) {
-    static const char* const kKinds[] = {"tag",    "attr",        "value",  "comment",
-                                         "entity", "declaration", "script", "style"};
+    static const char* const kKinds[] = {"tag",         "attr",   "value", "comment", "entity",
+                                         "declaration", "script", "style", "cdata"};
     const auto i = std::size_t(k);
     return QString::fromLatin1(i < std::size(kKinds) ? kKinds[i] : "?");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The HTML colouring scanner: a state machine over the characters of a page. A state describes
 // where a position stands (in the page text, inside a tag, a quoted value, a comment, a
-// declaration, or the contents of a script or style element); scanning a stretch of text from
+// declaration, a CDATA section, or the contents of a script, style, textarea or title element);
+// scanning a stretch of text from
 // the state at its start gives the state at its end and, on request, the spans of markup to
 // colour. The scanner never looks past a line break, so the state at the start of a line
 // depends only on the text before it, and scanning line by line gives the same result as
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kalvane::html {
@@ -26,9 +28,13 @@ enum class Mode : std::uint8_t {
     SingleQuoted,  // inside a '...' value
     Comment,       // inside <!-- ... -->
     Declaration,   // inside <!DOCTYPE ...>, <!...> or <?...>
-    RawText,       // the contents of a script or style element
+    RawText,       // the contents of a script, style, textarea or title element
+    CData,         // inside <![CDATA[ ... ]]>
 };
-enum class Element : std::uint8_t { None, Script, Style };
+// The elements whose contents are not markup. Script and style hold raw text; textarea and
+// title hold escapable raw text, in which character references count but tags do not. (A
+// template's contents are markup and need no state of their own.)
+enum class Element : std::uint8_t { None, Script, Style, Textarea, Title };
 
 constexpr State make_state(Mode mode, Element element = Element::None) {
     return State(std::uint8_t(mode) | std::uint8_t(element) << 4);
@@ -52,7 +58,9 @@ enum class Kind : std::uint8_t {
     Declaration,  // the doctype and other declarations
     Script,       // the contents of a script element
     Style,        // the contents of a style element
+    CData,        // a CDATA section with its markers
 };
+inline constexpr std::size_t kKindCount = 9;
 
 struct Span {
     int start = 0;
@@ -64,6 +72,22 @@ struct Span {
 // Scans text from state start and returns the state after it; the markup spans, in order and
 // relative to text, are appended to spans when given (a span may run to the end of text).
 State scan(QStringView text, State start, std::vector<Span>* spans = nullptr);
+
+// One piece of text as the scanner passes it, relative to the text scanned: the state in force
+// over it (for the "<" and name that open a tag, the state before the tag) and its kind, or
+// kPlainPiece for page text, the contents of a textarea or title, and the blanks in a tag. A
+// tag comes as its opening "<name" or "</name", its attribute names (a first "=" may be part of
+// one), its values with their quotes, any "/" and the closing ">", each a piece of its own.
+inline constexpr int kPlainPiece = -1;
+struct Piece {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    State state = kPageStart;
+    int kind = kPlainPiece;
+};
+// Scans text from state start, handing every piece to found in order until found returns
+// false; returns the state where the scan ended.
+State scan_pieces(QStringView text, State start, const std::function<bool(const Piece&)>& found);
 
 // "text", "tag", "tag/script", "comment", ... for tests and messages.
 QString state_name(State s);

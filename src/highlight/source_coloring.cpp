@@ -33,6 +33,8 @@ QColor markup_colour(html::Kind kind, bool dark) {
             return dark ? QColor(0x56, 0xC8, 0xD2) : QColor(0x00, 0x6B, 0x75);
         case Kind::Style:
             return dark ? QColor(0xE0, 0xA0, 0x6E) : QColor(0x8F, 0x4A, 0x00);
+        case Kind::CData:
+            return dark ? QColor(0xC8, 0xC8, 0x6E) : QColor(0x6B, 0x6B, 0x00);
     }
     return {};
 }

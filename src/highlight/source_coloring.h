@@ -66,7 +66,7 @@ class SourceColoring : public QObject {
     bool dark_ = false;
     // The states were dropped while a display copy was shown; taken again at the next paint.
     bool stale_ = false;
-    std::array<QTextCharFormat, 8> formats_;
+    std::array<QTextCharFormat, html::kKindCount> formats_;
     std::vector<html::Span> spans_;
     QTimer idle_;
 };

@@ -73,6 +73,7 @@ class TestHtmlScan : public QObject {
     void line_start_states();
     void spans_data();
     void spans();
+    void pieces_cover_the_text();
     void edits_data();
     void edits();
     void edits_while_catching_up_data();
@@ -132,6 +133,27 @@ void TestHtmlScan::line_start_states_data() {
                                                           << "text,text,text";
     QTest::newRow("quote in style") << "<style>\na:after { content: \"'\" }\n</style>\nx"
                                     << "text,rawtext/style,rawtext/style,text";
+    QTest::newRow("cdata over lines") << "<![CDATA[ a < b\n<p title=\"x\n]]>\n<p>"
+                                      << "text,cdata,cdata,text";
+    QTest::newRow("cdata end needs both brackets") << "<![CDATA[ x ]>\n] ]>\n]]>\nx"
+                                                   << "text,cdata,cdata,text";
+    QTest::newRow("cdata opener is matched exactly") << "<![cdata[ x\n>y\n"
+                                                     << "text,declaration,text";
+    QTest::newRow("cdata opener split by a break") << "<![CDA\nTA[ x>\ny"
+                                                   << "text,declaration,text";
+    QTest::newRow("textarea holds no tags")
+        << "<textarea name=\"t\">\n<b>not \"bold</b>\n</textarea>\n<p>"
+        << "text,rawtext/textarea,rawtext/textarea,text";
+    QTest::newRow("comment opener in a textarea") << "<textarea><!--\n</textarea>\n<p>"
+                                                  << "text,rawtext/textarea,text";
+    QTest::newRow("textarea end needs a delimiter")
+        << "<textarea>\n</textareas>\n</textarea\n>\nx"
+        << "text,rawtext/textarea,rawtext/textarea,tag,text";
+    QTest::newRow("mixed-case title over lines") << "<TITLE>A <i>\ntitle</TiTle >\nx"
+                                                 << "text,rawtext/title,text";
+    QTest::newRow("template contents are markup")
+        << "<template>\n<!-- c\n--><script>\nx\n</script>\n</template>"
+        << "text,text,comment,rawtext/script,rawtext/script,text";
 }
 
 void TestHtmlScan::line_start_states() {
@@ -155,6 +177,9 @@ void TestHtmlScan::spans_data() {
     QTest::newRow("self-closing") << "<br />" << text << "tag:0+3 tag:4+2";
     QTest::newRow("entities in text") << "a &amp; b &#169; &#xA9; &bogus c &#; &;" << text
                                       << "entity:2+5 entity:10+6 entity:17+6";
+    QTest::newRow("longest named reference")
+        << "&CounterClockwiseContourIntegral; &CounterClockwiseContourIntegralX;" << text
+        << "entity:0+33";
     QTest::newRow("entity in a value")
         << "<a title=\"&lt;x\">" << text
         << "tag:0+2 attr:3+6 value:9+1 entity:10+4 value:14+2 tag:16+1";
@@ -172,6 +197,15 @@ void TestHtmlScan::spans_data() {
         << "x = 1; </script><p>" << int(make_state(Mode::RawText, Element::Script))
         << "script:0+7 tag:7+12";
     QTest::newRow("unterminated comment") << "a <!-- b" << text << "comment:2+6";
+    QTest::newRow("cdata section") << "a <![CDATA[x<y]]> <b>" << text << "cdata:2+15 tag:18+3";
+    QTest::newRow("entities but no tags in a textarea")
+        << "<textarea>&lt;b&gt; <i></textarea>" << text
+        << "tag:0+10 entity:10+4 entity:15+4 tag:23+11";
+    QTest::newRow("line starting in a title")
+        << "x &amp; y</title><p>" << int(make_state(Mode::RawText, Element::Title))
+        << "entity:2+5 tag:9+11";
+    QTest::newRow("line starting in cdata")
+        << "a]]> <b>" << int(make_state(Mode::CData)) << "cdata:0+4 tag:5+3";
 }
 
 void TestHtmlScan::spans() {
@@ -181,6 +215,36 @@ void TestHtmlScan::spans() {
     std::vector<Span> out;
     scan(line, State(start), &out);
     QCOMPARE(spans_text(out), spans);
+}
+
+// The pieces that the markup help reads pass every character once, in order, and end in the
+// state a plain scan ends in, however a scan is stopped early.
+void TestHtmlScan::pieces_cover_the_text() {
+    const QString text = QStringLiteral(
+        "<!DOCTYPE html><p class=\"a\" id=b title='c'>x &amp; y<br/>\n<!-- c -->"
+        "<script>a<b</script><textarea>&lt;i></textarea><![CDATA[ <x> ]]><a\nhref=\"z");
+    qsizetype next = 0;
+    std::vector<Piece> pieces;
+    const State end = scan_pieces(text, kPageStart, [&](const Piece& p) {
+        pieces.push_back(p);
+        return true;
+    });
+    for (const Piece& p : pieces) {
+        QCOMPARE(p.from, next);
+        QVERIFY(p.to > p.from);
+        next = p.to;
+    }
+    QCOMPARE(next, text.size());
+    QCOMPARE(state_name(end), state_name(scan(text, kPageStart)));
+    // "<p" opens a tag in page text; its ">" is a piece of its own inside the tag.
+    const auto opener = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) {
+        return text.sliced(p.from, p.to - p.from) == QStringLiteral("<p");
+    });
+    QVERIFY(opener != pieces.end());
+    QCOMPARE(state_name(opener->state), QStringLiteral("text"));
+    int seen = 0;
+    scan_pieces(text, kPageStart, [&](const Piece&) { return ++seen < 3; });
+    QCOMPARE(seen, 3);
 }
 
 void TestHtmlScan::edits_data() {
@@ -210,6 +274,10 @@ void TestHtmlScan::edits_data() {
     QTest::newRow("everything replaced")
         << commented << 0 << int(commented.size()) << "<b>" << false;
     QTest::newRow("appending at the end") << p << int(p.size()) << 0 << "<!-- tail\n" << false;
+    QTest::newRow("opening a cdata section") << p << 0 << 0 << "<![CDATA[" << false;
+    QTest::newRow("opening a textarea") << p << 0 << 0 << "<textarea>" << false;
+    const QString titled = QStringLiteral("<title>\n") + p + QStringLiteral("</title>\n<p>\n");
+    QTest::newRow("closing a title early") << titled << 8 << 0 << "</title>" << true;
 }
 
 void TestHtmlScan::edits() {
@@ -282,8 +350,10 @@ void TestHtmlScan::edits_while_catching_up() {
 // Edits of the pieces that change states most, at random places with random scan budgets:
 // whatever was asked for is right at once, and the runs end as a fresh pass makes them.
 void TestHtmlScan::many_random_edits() {
-    const QStringList pieces = {"<!--",     "-->", "\"",  "'", "<script>", "</script>", "\n",
-                                "<a href=", ">",   "x\n", "<", "<style>",  "</style>",  "&amp;"};
+    const QStringList pieces = {"<!--",      "-->",        "\"",       "'",        "<script>",
+                                "</script>", "\n",         "<a href=", ">",        "x\n",
+                                "<",         "<style>",    "</style>", "&amp;",    "<![CDATA[",
+                                "]]>",       "<textarea>", "<title>",  "</title>", "</textarea>"};
     QRandomGenerator random(1234);
     QString text = page(30);
     LineStates kept;

@@ -185,6 +185,34 @@ class SourceColoringTest : public QObject {
         }
     }
 
+    // Textarea and title contents are text with character references; a CDATA section has
+    // its own colour; a template's contents are markup.
+    void colours_raw_text_and_cdata() {
+        QWidget window;
+        EditorBuffer e(&window, 96);
+        SourceColoring coloring(e, true);
+        e.setText(
+            QStringLiteral("<title>A <b> &amp; B</title>\n"
+                           "<textarea>\n<i>x</i> &lt;\n</textarea>\n"
+                           "<![CDATA[ <p> ]]>\n"
+                           "<template><td>\n"));
+        window.resize(600, 400);
+        e.widget()->setGeometry(0, 0, 600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        paint(e);
+        QVERIFY(!shown_colour(e, 0, 9).isValid());  // "<b>" in the title
+        QCOMPARE(shown_colour(e, 0, 13), markup_colour(html::Kind::Entity, false));
+        QVERIFY(!shown_colour(e, 2, 1).isValid());  // "<i>" in the textarea
+        QCOMPARE(shown_colour(e, 2, 9), markup_colour(html::Kind::Entity, false));
+        QCOMPARE(shown_colour(e, 3, 1), markup_colour(html::Kind::Tag, false));
+        QCOMPARE(shown_colour(e, 4, 0), markup_colour(html::Kind::CData, false));
+        QCOMPARE(shown_colour(e, 4, 11), markup_colour(html::Kind::CData, false));
+        QCOMPARE(shown_colour(e, 5, 11), markup_colour(html::Kind::Tag, false));
+        QVERIFY(markup_colour(html::Kind::CData, false) !=
+                markup_colour(html::Kind::Declaration, false));
+    }
+
     void follows_the_palette() {
         MainFixture f;
         f.write("page.htm", kPage);
