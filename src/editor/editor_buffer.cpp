@@ -1,8 +1,6 @@
 #include "editor/editor_buffer.h"
 
-#include <QMimeData>
 #include <QPlainTextDocumentLayout>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
