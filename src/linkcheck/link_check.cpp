@@ -76,9 +76,9 @@ class Run {
 
   private:
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
-    // f(i, worker) for i below n on the workers, until done or cancelled.
+    // f(i, worker) for i below n on the workers, until done or (unless always) cancelled.
     template <class F>
-    void parallel(std::size_t n, F f);
+    void parallel(std::size_t n, F f, bool always = false);
 
     void add_source(const QByteArray& path, bool sheet);
     void walk();
@@ -123,12 +123,12 @@ class Run {
 };
 
 template <class F>
-void Run::parallel(std::size_t n, F f) {
+void Run::parallel(std::size_t n, F f, bool always) {
     std::atomic<std::size_t> next{0};
     const auto work = [&](int worker) {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
-            if (i >= n || cancelled()) {
+            if (i >= n || (!always && cancelled())) {
                 return;
             }
             f(i, worker);
@@ -288,6 +288,7 @@ void Run::load(Source& s) {
         // A usemap names a map of the page itself; it is not resolved.
         s.targets.push_back(link.attr == LinkAttr::Usemap ? Target{}
                                                           : resolve_link(link.url, s.base));
+        s.targets.back().url = QUrl();  // not needed any more, and costly to keep
     }
     s.loaded = true;
 }
@@ -485,6 +486,10 @@ LinkCheckSummary Run::go() {
     summary.unreadable = unreadable_;
     summary.folders_skipped = folders_skipped_;
     summary.cancelled = cancelled();
+    // A large site's pages take a while to free; the workers share that too, so that a
+    // cancelled check ends soon.
+    parallel(
+        sources_.size(), [&](std::size_t i, int) { sources_[i].reset(); }, true);
     return summary;
 }
 
