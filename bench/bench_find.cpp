@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     QWidget window;
     window.resize(800, 600);
     EditorBuffer b(&window, 96);
-    b.setGeometryTwips(60, 60, 11000, 8000);
+    b.widget()->place(QRect(4, 4, 733, 533));
     b.setRightMargin(1440 * 6);
     window.show();
 

@@ -49,7 +49,7 @@ class BenchHost : public SearchHost {
         frame_.resize(900, 700);
         doc_ = new Document(&frame_, 96, 1);
         editor_ = &doc_->editor();
-        editor_->setGeometryTwips(60, 60, 12000, 9000);
+        editor_->widget()->place(QRect(4, 4, 800, 600));
         editor_->setRightMargin(1440 * 7);
         frame_.show();
     }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "editor/editor_buffer.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "rtf/rtf_codec.h"
 #include "timing.h"
 
@@ -144,16 +145,16 @@ void measure(qsizetype size) {
         QTextDocument d;
         d.setHtml(content.html);
     });
-    // The same through the editor buffer's members, whose widget keeps a layout and whose
-    // plain-text view follows every change.
+    // The same through an editor buffer, whose widget keeps a layout and whose plain-text view
+    // follows every change.
     QByteArray text_rtf;
     const double read_buffer = best_ms([&] {
         EditorBuffer buffer(nullptr, kDpi);
-        buffer.setSelRTF(content.rtf);
+        setSelRTF(buffer, content.rtf);
     });
     EditorBuffer filled(nullptr, kDpi);
-    filled.setSelRTF(content.rtf);
-    const double write_buffer = best_ms([&] { text_rtf = filled.TextRTF(); });
+    setSelRTF(filled, content.rtf);
+    const double write_buffer = best_ms([&] { text_rtf = TextRTF(filled); });
     const double html_editor = best_ms([&] {
         QTextEdit edit;
         edit.document()->setHtml(content.html);
@@ -164,8 +165,8 @@ void measure(qsizetype size) {
     std::printf("write RTF (TextRTF)        %9.1f ms  %6.1f MB/s  %.1f MB written\n", write,
                 written.size() / 1e6 / (write / 1000), written.size() / 1e6);
     std::printf("Qt HTML import (setHtml)   %9.1f ms\n", html);
-    std::printf("EditorBuffer::setSelRTF    %9.1f ms\n", read_buffer);
-    std::printf("EditorBuffer::TextRTF      %9.1f ms\n", write_buffer);
+    std::printf("setSelRTF on a buffer      %9.1f ms\n", read_buffer);
+    std::printf("TextRTF of a buffer        %9.1f ms\n", write_buffer);
     std::printf("setHtml into an editor     %9.1f ms\n", html_editor);
     std::printf("reading RTF takes %.2f of the HTML import's time: %s\n", read / html,
                 read <= html ? "not slower" : "SLOWER");

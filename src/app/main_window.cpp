@@ -26,6 +26,7 @@
 #include "documents/disk_changes.h"
 #include "documents/document.h"
 #include "documents/editing.h"
+#include "documents/editor_place.h"
 #include "documents/files.h"
 #include "documents/paths.h"
 #include "documents/printing.h"
@@ -612,6 +613,10 @@ void Main::show_about() {
 }
 
 void Main::editor_mouse_up(Child* c, int button, int shift, int x, int y) {
+    const EditorPlace& place = c->editor_place();
+    if (!testxy(x, y, QRectF(0, 0, place.Width(), place.Height()))) {
+        return;
+    }
     builders_->editor_right_click(c->editor(), button, shift, x, y);
 }
 

@@ -19,7 +19,6 @@
 #include "platform/file_system.h"
 #include "platform/progress_window.h"
 #include "tags/float_menu.h"
-#include "tags/palette_tables.h"
 #include "tags/tag_engine.h"
 
 namespace kalvane {
@@ -406,9 +405,6 @@ void Builders::process_rightclick(int button, int, double, double) {
 }
 
 void Builders::editor_right_click(EditorBuffer& editor, int button, int shift, int x, int y) {
-    if (!testxy(x, y, QRectF(0, 0, editor.Width(), editor.Height()))) {
-        return;  // released outside the editor
-    }
     if (button == 2 && editor.SelLength() == 0) {
         const int pos = editor.offset_at(QPoint(editor.twips_to_px(x), editor.twips_to_px(y)));
         editor.setSelStart(pos);

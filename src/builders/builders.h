@@ -63,8 +63,8 @@ class Builders : public QObject {
 
     // Editing under the cursor. button 2 is the right button; the rest is not used.
     void process_rightclick(int button, int shift, double x, double y);
-    // A mouse release on editor at (x, y) twips, ignored outside it: with nothing selected, a
-    // right-click first puts the caret at the clicked character.
+    // A mouse release over editor at (x, y) twips: with nothing selected, a right-click first
+    // puts the caret at the clicked character.
     void editor_right_click(EditorBuffer& editor, int button, int shift, int x, int y);
     void launch_menu();
     QString select_quoted_value();

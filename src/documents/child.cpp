@@ -10,6 +10,7 @@
 
 #include "documents/document.h"
 #include "documents/document_host.h"
+#include "documents/editor_place.h"
 #include "documents/recovery.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_widget.h"
@@ -34,6 +35,7 @@ Child::Child(DocumentHost& host, int number, QWidget* parent) : QWidget(parent),
     Label1->setObjectName(QStringLiteral("Label1"));
     document_ = new Document(this, dpi, number);
     RTB1 = &document_->editor();
+    place_ = std::make_unique<EditorPlace>(*RTB1);
     Label1->setGeometry(RTB1->twips_to_px(360), RTB1->twips_to_px(360), RTB1->twips_to_px(2052),
                         RTB1->twips_to_px(252));
     Label1->lower();
@@ -124,16 +126,16 @@ void Child::resizeEvent(QResizeEvent* e) {
 }
 
 void Child::fit_editor() {
-    RTB1->setLeft(4);
-    RTB1->setTop(4);
-    const int w = RTB1->px_to_twips(width()) - 4 - RTB1->Left();
-    const int h = RTB1->px_to_twips(height()) - 4 - RTB1->Top();
+    place_->setLeft(4);
+    place_->setTop(4);
+    const int w = RTB1->px_to_twips(width()) - 4 - place_->Left();
+    const int h = RTB1->px_to_twips(height()) - 4 - place_->Top();
     const int margin = w - 500;
     if (w >= 0) {
-        RTB1->setWidth(w);
+        place_->setWidth(w);
     }
     if (h >= 0) {
-        RTB1->setHeight(h);
+        place_->setHeight(h);
     }
     if (margin >= 0) {
         RTB1->setRightMargin(margin);

@@ -3,6 +3,7 @@
 // as the title.
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QMdiSubWindow;
@@ -13,6 +14,7 @@ namespace kalvane {
 class Document;
 class EditorBuffer;
 class DocumentHost;
+class EditorPlace;
 class SourceColoring;
 
 class Child : public QWidget {
@@ -26,6 +28,8 @@ class Child : public QWidget {
     Document& document() { return *document_; }
     const Document& document() const { return *document_; }
     EditorBuffer& editor();
+    // The editor's rectangle in the window, in twips.
+    const EditorPlace& editor_place() const { return *place_; }
     QMdiSubWindow* subwindow() const;
 
     // The caret's line as last counted, for the status bar's label.
@@ -66,6 +70,7 @@ class Child : public QWidget {
     DocumentHost& host_;
     Document* document_;
     EditorBuffer* RTB1;
+    std::unique_ptr<EditorPlace> place_;
     QLabel* Label1;
     bool close_confirmed_ = false;
     bool unloaded_ = false;

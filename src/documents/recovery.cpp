@@ -1,7 +1,5 @@
 #include "documents/recovery.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <QTextDocument>
 #include <algorithm>
@@ -474,7 +472,7 @@ void Recovery::remove_file(Doc* d) {
     }
     d->has_file = false;
     const QString path = folder_.path_of(d->number);
-    pool_.start([path] { QFile::remove(path); });
+    pool_.start([path] { RecoveryFolder::remove(path); });
 }
 
 void Recovery::document_clean(Document* c) {

@@ -2,10 +2,16 @@
 // EditorBuffer: the text of one document with a selection and formatting, over the document
 // window's rich-text editor RTB1. Offsets are 0-based characters; a line break is one offset
 // and reads as "\n". Member names follow the program's long-standing vocabulary (SelStart,
-// SelText, ...), which every other part of the program uses.
+// SelText, ...), which every other part of the program uses. The buffer holds the text façade
+// and its notifications; its parts are the line counting (line_counter.h), the display copy for
+// very long lines (long_line_controller.h), the writing of a whole text with joined lines
+// (joined_lines.h) and the format lookup (format_runs.h). RTF in and out of a buffer lives
+// with the codec (rtf/editor_buffer_rtf.h).
 
+#include <QFont>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 #include <cstdint>
@@ -14,27 +20,26 @@
 #include <optional>
 
 #include "editor/editor_widget.h"
+#include "editor/long_line_controller.h"
 #include "platform/desktop.h"
 
 class QTextCharFormat;
 class QTextDocument;
+class QTimer;
 class QWidget;
 
 namespace kalvane {
 
-class PlainTextMirror;
-class EditorWidget;
+class FormatRuns;
+class JoinedLinesWriter;
+class LineCounter;
+class LongLineController;
 class LongLineView;
+class PlainTextMirror;
 
 // Every line-break form (CR LF, CR, LF) as the one "\n" that stands for a paragraph end, so that
 // what is written has the length the document stores (the caret after SelText depends on it).
 QString normalized_breaks(const QString& text);
-
-// plain with its lines joined into paragraphs of at least paragraph_chars characters (lines
-// longer than that stay paragraphs of their own): each line break but the first one reached
-// after paragraph_chars characters becomes a line separator (U+2028). Text reads both as "\n",
-// so the characters and their offsets stay what they were.
-QString joined_lines(const QString& plain, qsizetype paragraph_chars);
 
 // Find options, summed.
 enum FindOptions : int { kWholeWord = 2, kMatchCase = 4 };
@@ -43,7 +48,7 @@ enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
 // The Alignment code of a paragraph's alignment: left, justified and unset all read as left.
 int alignment_code(Qt::Alignment a);
 
-class EditorBuffer : public QObject, private EditSink {
+class EditorBuffer : public QObject, private LongLineHost {
     Q_OBJECT
   public:
     // Creates the editor widget RTB1 as a child of parent; the buffer is a child of parent as
@@ -51,9 +56,10 @@ class EditorBuffer : public QObject, private EditSink {
     explicit EditorBuffer(QWidget* parent, double dpi);
     ~EditorBuffer() override;
 
-    // The widget, for layout and focus. Its textCursor() lags behind while the widget is
-    // hidden; read and set the selection through the buffer (cursor(), setCursor()).
-    QPlainTextEdit* widget() const;
+    // The widget, for layout and focus (its place in the window: EditorWidget::place). Its
+    // textCursor() lags behind while the widget is hidden; read and set the selection through
+    // the buffer (cursor(), SelStart, SelLength).
+    EditorWidget* widget() const { return edit_; }
 
     QString Text() const;
     // The same characters without a copy; valid until the next change.
@@ -79,13 +85,8 @@ class EditorBuffer : public QObject, private EditSink {
     // after the text, nothing selected.
     void setSelText(const QString& text);
 
-    // Rich content in RTF.
-    void setSelRTF(const QByteArray& rtf);
-    QByteArray TextRTF() const;
-
-    // Offset of the first match in [start, end) (end -1: to the end), or -1; a match becomes
-    // the selection.
-    // A lone CR, or CR LF, in what stands for a line break.
+    // Offset of the first match of what in [start, end) (end -1: to the end), or -1; a match
+    // becomes the selection. In what, a lone CR or CR LF stands for a line break.
     int Find(const QString& what, int start = 0, int end = -1, int options = 0);
     // fold_keys(Text()), kept beside the text, for searches that must leave the selection alone
     // (find_text over Text()).
@@ -138,16 +139,6 @@ class EditorBuffer : public QObject, private EditSink {
     void setVisible(bool visible);
     bool isVisible() const;
 
-    int Left() const;
-    int Top() const;
-    int Width() const;
-    int Height() const;
-    void setGeometryTwips(int left, int top, int width, int height);
-    void setLeft(int twips);
-    void setTop(int twips);
-    void setWidth(int twips);
-    void setHeight(int twips);
-
     bool overwriteMode() const;
 
     int twips_to_px(int twips) const;
@@ -166,9 +157,12 @@ class EditorBuffer : public QObject, private EditSink {
     QTextDocument* document() const;
     // Readers of document() that go paragraph by paragraph (the RTF writer, the format readers)
     // call this first: a large page written whole keeps several lines in one paragraph,
-    // joined by line separators (see joined_lines), and this gives each line its own. No
+    // joined by line separators (see joined_lines.h), and this gives each line its own. No
     // character changes and nothing is raised.
     void separate_all_lines() const;
+    // The same for the lines of the paragraphs that meet [from, to], as they are about to
+    // receive a paragraph format. The call is const for the readers that need it.
+    void separate_lines(int from, int to) const override;
     // The selection as a cursor on document() (anchor and position).
     QTextCursor cursor() const;
     // The character offset under a point of the widget (pixels from its top-left corner), and
@@ -178,8 +172,6 @@ class EditorBuffer : public QObject, private EditSink {
     // The display copy the widget shows while the page has a very long line; nullptr while
     // the widget shows document() itself.
     const LongLineView* long_line_view() const;
-    // Makes the cursor's selection the editor's; raises SelChange when it moved.
-    void setCursor(const QTextCursor& cursor);
     // Runs edit on a cursor that holds the selection, as one step: afterwards the cursor's
     // position and anchor become the selection, Change is raised once when any character
     // changed, then SelChange. The plain-text view of the content follows by itself.
@@ -206,14 +198,13 @@ class EditorBuffer : public QObject, private EditSink {
     void TextSpliced(int from, int removed, int added);
 
   private:
-    struct State;
     class Operation;
 
     void on_contents_change(int from, int removed, int added);
     void on_contents_changed();
     void on_widget_cursor_moved();
     void on_widget_shown();
-    void finish_operation(bool force_change);
+    void finish_operation();
     // The selection as it stands, whether or not the widget shows it yet.
     QTextCursor current() const;
     void put(const QTextCursor& cursor);
@@ -224,48 +215,52 @@ class EditorBuffer : public QObject, private EditSink {
     // when they differ.
     template <class T, class Get>
     std::optional<T> read_format(Get get) const;
-    void forget_line_counts();
-    // Keeps the widget's layout from measuring the whole page when its widest line shrinks.
-    void pin_widest_line();
     // GetLineFromChar, giving up after budget_ms (below 0: never).
     std::optional<int> count_lines_to(int offset, int budget_ms) const;
     // Idle work: the mirror's gap moves to the caret before the next keystroke needs it there.
-    void schedule_idle_work();
     void do_idle_work();
     void apply_font(const FontChoice& font);
     // The document the widget shows: document() or the display copy.
     QTextDocument* shown() const;
-    // The widget shows the display copy from now on; build: copy the text into it now (else the
-    // next change of the whole text fills it).
-    void enter_view(bool build);
-    void leave_view();
-    // After the widget took another document: the selection keep goes to it.
-    void shown_switched(const QTextCursor& keep);
-    // Switches to the display copy when an edit made a line too long for the widget.
-    void check_long_lines();
-    // Runs reshape, which may change the display copy's paragraphs but no character, and, when
-    // it says it did, keeps the line at the top of the widget there.
-    void keep_top_line(const std::function<bool()>& reshape);
-    // Writes plain as the whole text, its lines joined into longer paragraphs when join.
-    void write_whole(const QString& plain, bool join);
-    // While the lines of a large page share paragraphs (see joined_lines), gives each line of
-    // the paragraphs that meet [from, to] a paragraph of its own, as it is about to receive a
-    // paragraph format or to be read paragraph by paragraph. No character changes, so nothing
-    // is raised; the call is const for the readers that need it.
-    void separate_lines(int from, int to) const;
 
-    // EditSink: the widget's edits while it shows the copy.
-    bool is_cut(int position) const override;
-    void replace(const QTextCursor& span, const QString& text) override;
-    void insert(const QMimeData* data, const QTextCursor& span, const QTextCursor& moved) override;
-    QMimeData* selection_data(const QTextCursor& span) const override;
+    // LongLineHost: what the display copy's controller asks of the buffer.
+    QTextCursor selection() const override { return current(); }
+    void operation(const std::function<void()>& step) override;
+    void quietly(const std::function<void()>& step) override;
+    void edit_at(const QTextCursor& at, const std::function<void(QTextCursor&)>& edit) override;
+    void shown_switched(const QTextCursor& keep) override;
+    void copy_changed(int from, int added) override;
 
     EditorWidget* edit_;
-    std::unique_ptr<PlainTextMirror> mirror_;
-    LongLineView* view_ = nullptr;
+    // The widget, while it lives: the buffer deletes it unless its parent did first.
+    QPointer<EditorWidget> edit_alive_;
+    QTextDocument* doc_;
     double dpi_;
     int right_margin_ = 0;
-    std::unique_ptr<State> state_;
+    FontChoice font_;
+    QFont base_;
+
+    // Nesting of the buffer's own operations; while above 0 the widget's signals are not
+    // passed on, and the operation raises the notifications once at its end.
+    int depth_ = 0;
+    // Set while the buffer changes formatting only, so that the plain text need not be
+    // compared again.
+    mutable bool formatting_only_ = false;
+    bool text_dirty_ = false;
+    bool force_change_ = false;
+    std::pair<int, int> last_selection_{0, 0};
+    // Moving the widget's cursor scrolls and repaints; while the widget is off screen (bulk
+    // operations hide it) the selection lives here and reaches the widget when it shows.
+    QTextCursor pending_;
+    bool deferred_ = false;
+    // Runs the idle work while there is some.
+    QTimer* idle_ = nullptr;
+
+    std::unique_ptr<PlainTextMirror> mirror_;
+    std::unique_ptr<FormatRuns> runs_;
+    std::unique_ptr<LineCounter> lines_;
+    std::unique_ptr<LongLineController> long_lines_;
+    std::unique_ptr<JoinedLinesWriter> writer_;
 };
 
 }  // namespace kalvane

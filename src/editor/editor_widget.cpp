@@ -1,11 +1,9 @@
 #include "editor/editor_widget.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -20,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editor/key_edits.h"
 #include "editor/rich_insert.h"
 
 namespace kalvane {
@@ -59,6 +58,12 @@ void EditorWidget::fit_text_area() {
         QPlainTextEdit::resizeEvent(&e);
         emit relaidOut();
     }
+}
+
+void EditorWidget::place(const QRect& px) {
+    setGeometry(px);
+    // A hidden widget hears of its new size only when it shows; the wrap must follow now.
+    fit_text_area();
 }
 
 bool EditorWidget::event(QEvent* e) {
@@ -206,151 +211,60 @@ void EditorWidget::keyPressEvent(QKeyEvent* e) {
         emit overwriteToggled(overwriteMode());
         return;
     }
-    if (sink_ == nullptr) {
-        const int key = e->key();
-        const bool command = e->modifiers() & Qt::ControlModifier;
-        if (lines_joined_ && separate_lines_ && !isReadOnly() &&
-            ((!e->text().isEmpty() && !command) || key == Qt::Key_Backspace ||
-             key == Qt::Key_Delete)) {
-            // Each keystroke lays out and draws the whole paragraph it edits: typing in a
-            // share of joined lines would cost that share on every key.
-            const int at = textCursor().position();
-            separate_lines_(at, at);
+    const KeyEdit edit = isReadOnly() ? KeyEdit::None : key_edit(*e);
+    if (edit == KeyEdit::None) {
+        const int before = textCursor().position();
+        QPlainTextEdit::keyPressEvent(e);
+        // A step over one of the copy's own paragraph ends moves over no character: one step
+        // more.
+        const bool step =
+            e == QKeySequence::MoveToNextChar || e == QKeySequence::MoveToPreviousChar ||
+            e == QKeySequence::SelectNextChar || e == QKeySequence::SelectPreviousChar;
+        const int after = textCursor().position();
+        if (sink_ != nullptr && step && std::abs(after - before) == 1 &&
+            sink_->is_cut(std::min(before, after))) {
+            QPlainTextEdit::keyPressEvent(e);
         }
-        if (!isReadOnly() && edit_in_place(e)) {
-            e->accept();
-            ensureCursorVisible();
+        return;
+    }
+    e->accept();
+    if (edit == KeyEdit::Ignored) {
+        return;
+    }
+    if (sink_ == nullptr && lines_joined_ && separate_lines_) {
+        // Each keystroke lays out and draws the whole paragraph it edits: typing in a share of
+        // joined lines would cost that share on every key.
+        const int at = textCursor().position();
+        separate_lines_(at, at);
+    }
+    const QTextCursor span = key_span(edit, textCursor(), overwriteMode(), [this](int position) {
+        return sink_ != nullptr && sink_->is_cut(position);
+    });
+    if (edit == KeyEdit::Cut) {
+        if (!span.hasSelection()) {
             return;
         }
-        QPlainTextEdit::keyPressEvent(e);
-        return;
+        copy();
     }
-    if (edit_by_key(e)) {
-        e->accept();
-        return;
-    }
-    const int before = textCursor().position();
-    QPlainTextEdit::keyPressEvent(e);
-    // A step over one of the copy's own paragraph ends moves over no character: one step more.
-    const bool step = e == QKeySequence::MoveToNextChar || e == QKeySequence::MoveToPreviousChar ||
-                      e == QKeySequence::SelectNextChar || e == QKeySequence::SelectPreviousChar;
-    const int after = textCursor().position();
-    if (step && std::abs(after - before) == 1 && sink_->is_cut(std::min(before, after))) {
-        QPlainTextEdit::keyPressEvent(e);
-    }
+    edit_span(span, key_text(edit, *e));
 }
 
-bool EditorWidget::edit_in_place(QKeyEvent* e) {
-    // The toolkit's keys follow word-processor habits that hang on paragraph formats: Return in
-    // an empty paragraph whose format is not the default one only resets that format, and
-    // Backspace at the start of an indented paragraph only takes an indent level off. Pasted,
-    // imported and converted text carries such formats, and in a source editor a key that
-    // edits nothing is a lost keystroke; here Return always breaks the line, the new paragraph
-    // taking the formats of the one it splits, and Backspace always deletes.
-    QTextCursor c = textCursor();
-    if (e == QKeySequence::InsertParagraphSeparator) {
-        c.insertBlock(c.blockFormat(), c.charFormat());
-    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier) &&
-               !c.hasSelection() && c.atBlockStart() && c.position() > 0 &&
-               c.blockFormat().indent() > 0) {
-        c.deletePreviousChar();
+void EditorWidget::edit_span(QTextCursor span, const QString& text) {
+    if (!span.hasSelection() && text.isEmpty()) {
+        return;
+    }
+    if (sink_ != nullptr) {
+        sink_->replace(span, text);
+        return;
+    }
+    // One edit, so that the buffer hears of one change.
+    if (text.isEmpty()) {
+        span.removeSelectedText();
     } else {
-        return false;
+        span.insertText(text);
     }
-    setTextCursor(c);
-    return true;
-}
-
-bool EditorWidget::edit_by_key(QKeyEvent* e) {
-    if (isReadOnly()) {
-        return false;  // the base moves and selects, and edits nothing
-    }
-    QTextCursor span = textCursor();
-    const QTextDocument* doc = document();
-    const auto over_cut = [&](bool forward) {
-        const int at = forward ? span.position() - 1 : span.position();
-        return span.hasSelection() && std::abs(span.position() - span.anchor()) == 1 &&
-               sink_->is_cut(at);
-    };
-    if (e == QKeySequence::Undo || e == QKeySequence::Redo) {
-        return true;  // the copy keeps no history of its own
-    }
-    if (e == QKeySequence::Cut) {
-        if (span.hasSelection()) {
-            copy();
-            sink_->replace(span, QString());
-        }
-        return true;
-    }
-    if (e == QKeySequence::Paste) {
-        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
-            insertFromMimeData(data);
-        }
-        return true;
-    }
-    if (e == QKeySequence::DeleteStartOfWord || e == QKeySequence::DeleteEndOfWord ||
-        e == QKeySequence::DeleteEndOfLine) {
-        if (!span.hasSelection()) {
-            span.movePosition(e == QKeySequence::DeleteStartOfWord ? QTextCursor::PreviousWord
-                              : e == QKeySequence::DeleteEndOfWord ? QTextCursor::NextWord
-                                                                   : QTextCursor::EndOfBlock,
-                              QTextCursor::KeepAnchor);
-        }
-        sink_->replace(span, QString());
-        return true;
-    }
-    if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) {
-        if (!span.hasSelection()) {
-            // One character, a surrogate pair whole, as the widget's own Backspace takes it.
-            for (int step = 0; step < 2 && span.position() > 0; ++step) {
-                int to = span.position() - 1;
-                if (to > 0 && doc->characterAt(to).isLowSurrogate() &&
-                    doc->characterAt(to - 1).isHighSurrogate()) {
-                    --to;
-                }
-                span.setPosition(to, QTextCursor::KeepAnchor);
-                if (!over_cut(false)) {
-                    break;
-                }
-            }
-        }
-        sink_->replace(span, QString());
-        return true;
-    }
-    if (e == QKeySequence::Delete) {
-        if (!span.hasSelection()) {
-            span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-            if (over_cut(true)) {
-                span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-            }
-        }
-        sink_->replace(span, QString());
-        return true;
-    }
-    if (e == QKeySequence::InsertParagraphSeparator) {
-        sink_->replace(span, QStringLiteral("\n"));
-        return true;
-    }
-    if (e == QKeySequence::InsertLineSeparator) {
-        sink_->replace(span, QString(QChar(QChar::LineSeparator)));
-        return true;
-    }
-    const QString text = e->text();
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    const bool command = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
-    if (text.isEmpty() || command || !(text.front().isPrint() || text.front() == u'\t')) {
-        return false;
-    }
-    if (overwriteMode() && !span.hasSelection()) {
-        if (span.atBlockEnd() && sink_->is_cut(span.position())) {
-            span.movePosition(QTextCursor::NextCharacter);  // the character after the cut
-        }
-        if (!span.atBlockEnd()) {
-            span.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        }
-    }
-    sink_->replace(span, text);
-    return true;
+    setTextCursor(span);
+    ensureCursorVisible();
 }
 
 void EditorWidget::showEvent(QShowEvent* e) {

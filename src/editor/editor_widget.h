@@ -2,10 +2,11 @@
 // The editor widget RTB1 behind EditorBuffer: a QPlainTextEdit, whose layout works paragraph by
 // paragraph, so that an edit lays out only what it touched however long the page is. Character
 // formats show; paragraph formats are kept in the document without being drawn, and no key
-// treats them as anything but kept: Return always breaks the line, Backspace always deletes. The
-// widget reports focus, mouse releases, showing and resizing, toggles overwrite mode on the Insert
-// key, leaves the editing shortcuts (undo, cut, copy, paste, select all) to the program's own
-// commands when the window binds them, and wraps lines at a width of its own.
+// treats them as anything but kept: Return always breaks the line, Backspace always deletes. Its
+// keys edit alike whichever document it shows (key_edits.h). The widget reports focus, mouse
+// releases, showing and resizing, toggles overwrite mode on the Insert key, leaves the editing
+// shortcuts (undo, cut, copy, paste, select all) to the program's own commands when the window
+// binds them, and wraps lines at a width of its own.
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -47,6 +48,8 @@ class EditorWidget : public QPlainTextEdit {
     // Brings the text area and the wrap in line with the widget's size, also while the widget
     // is hidden (a hidden widget gets its resize events only when it shows).
     void fit_text_area();
+    // Places the widget in its parent (pixels); the wrap follows at once, shown or not.
+    void place(const QRect& px);
     // While set, edits go to sink instead of the widget's document; nullptr: the widget edits
     // its document itself.
     void set_edit_sink(EditSink* sink) { sink_ = sink; }
@@ -102,11 +105,8 @@ class EditorWidget : public QPlainTextEdit {
     void inputMethodEvent(QInputMethodEvent* e) override;
 
   private:
-    // Return and Backspace, which the widget's own handling may turn into a change of
-    // paragraph format alone; false for every other key, which the base handles.
-    bool edit_in_place(QKeyEvent* e);
-    // The edit a key asks for, given to the sink; false for keys that edit nothing.
-    bool edit_by_key(QKeyEvent* e);
+    // Replaces span by text: in the document shown, or through the sink while there is one.
+    void edit_span(QTextCursor span, const QString& text);
 
     EditSink* sink_ = nullptr;
     bool lines_joined_ = false;

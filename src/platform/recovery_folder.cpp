@@ -124,6 +124,10 @@ QString RecoveryFolder::path_of(int n) {
     return QStringLiteral("%1/%2-%3.rec").arg(folder_, r).arg(n);
 }
 
+void RecoveryFolder::remove(const QString& path) {
+    QFile::remove(path);
+}
+
 bool RecoveryFolder::write_atomically(const QString& path, const QByteArray& head,
                                       const std::vector<QByteArray>& body, QString* error) {
     const QByteArray target = QFile::encodeName(path);

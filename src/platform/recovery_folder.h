@@ -31,6 +31,9 @@ class RecoveryFolder {
     // to call from a worker thread.
     static bool write_atomically(const QString& path, const QByteArray& head,
                                  const std::vector<QByteArray>& body, QString* error = nullptr);
+    // Removes the recovery file at path (in the folder), if there is one. Safe to call from a
+    // worker thread.
+    static void remove(const QString& path);
     // Why this copy has no run name, when run() or path_of() gave "".
     const QString& failure() const { return failure_; }
 

@@ -1,4 +1,4 @@
-// The RTF members of EditorBuffer, over the codec of rtf_codec.h.
+#include "rtf/editor_buffer_rtf.h"
 
 #include <QTextCursor>
 
@@ -8,22 +8,24 @@
 
 namespace kalvane {
 
-void EditorBuffer::setSelRTF(const QByteArray& rtf) {
-    const double dpi = dpi_;
+void setSelRTF(EditorBuffer& buffer, const QByteArray& rtf) {
+    const double dpi = buffer.dpi();
     {
-        const QTextCursor c = cursor();
-        separate_lines(c.selectionStart(), c.selectionEnd());
+        // Paragraph formats may come with the content: the lines it goes into get
+        // paragraphs of their own first.
+        const QTextCursor c = buffer.cursor();
+        buffer.separate_lines(c.selectionStart(), c.selectionEnd());
     }
-    apply_edit([&rtf, dpi](QTextCursor& c) {
+    buffer.apply_edit([&rtf, dpi](QTextCursor& c) {
         const int from = c.selectionStart();
         rtf_insert(rtf, c, dpi);
         remove_nul_characters(c, from, c.position());
     });
 }
 
-QByteArray EditorBuffer::TextRTF() const {
-    separate_all_lines();
-    return rtf_from_document(*document(), dpi_);
+QByteArray TextRTF(const EditorBuffer& buffer) {
+    buffer.separate_all_lines();
+    return rtf_from_document(*buffer.document(), buffer.dpi());
 }
 
 }  // namespace kalvane

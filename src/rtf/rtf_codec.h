@@ -1,7 +1,7 @@
 #pragma once
-// RTF in and out of a QTextDocument, the rich content behind EditorBuffer's SelRTF and
-// TextRTF. Only the formatting that the HTML conversions read is carried: bold, italic,
-// underline, strike-through, font name and size, text colour, paragraph alignment and the
+// RTF in and out of a QTextDocument, the rich content behind SelRTF and TextRTF
+// (editor_buffer_rtf.h). Only the formatting that the HTML conversions read is carried: bold,
+// italic, underline, strike-through, font name and size, text colour, paragraph alignment and the
 // left, right and first-line indents. Indents in the document are layout pixels at dpi, as
 // EditorBuffer converts them.
 

@@ -59,6 +59,7 @@ class FakeBuilderHost : public FakeFrame<BuilderHost, TagHost> {
     void new_document(bool) override {
         EditorBuffer& e = add_document().editor();
         builders.attach(e);
+        // The tests release the mouse inside the editor, which is all the frame passes on.
         QObject::connect(
             &e, &EditorBuffer::MouseUp, &window,
             [this, &e](int b, int s, int x, int y) { builders.editor_right_click(e, b, s, x, y); });

@@ -19,6 +19,7 @@
 #include "editor/editor_widget.h"
 #include "fake_convert_host.h"
 #include "platform/progress_window.h"
+#include "rtf/editor_buffer_rtf.h"
 
 using namespace kalvane;
 
@@ -196,7 +197,7 @@ void TestPostOffice::import_converts_as_in_the_editor() {
         };
         // In the editor: the content inserted, selected and converted there.
         prepare();
-        fr.ed().setSelRTF(bytes);
+        setSelRTF(fr.ed(), bytes);
         const int end = fr.ed().SelStart();
         fr.ed().setSelStart(place.at);
         fr.ed().setSelLength(end - place.at);
@@ -331,7 +332,7 @@ void TestPostOffice::post_office_window() {
     fr.m->converter.open_post_office();
     QVERIFY(po.hello);
     QVERIFY(po.isVisible());
-    po.drop_box().setSelRTF(kThreeLines);
+    setSelRTF(po.drop_box(), kThreeLines);
     QCOMPARE(po.picture(), 2);
     // Closing and opening again keeps what was dropped.
     fr.button("Close")->click();
@@ -355,7 +356,7 @@ void TestPostOffice::drop_converts_into_the_document() {
     fr.ed().setSelStart(7);
     fr.f.current->set_datachanged(false);
     fr.m->converter.open_post_office();
-    fr.office().drop_box().setSelRTF(kThreeLines);
+    setSelRTF(fr.office().drop_box(), kThreeLines);
     fr.button("C_Table")->click();
     const QString text = fr.ed().Text();
     QVERIFY2(text.startsWith(QStringLiteral("<body>\n<Table Border=1")), qPrintable(text));

@@ -14,6 +14,7 @@
 #include "editor/editor_buffer.h"
 #include "fake_convert_host.h"
 #include "platform/progress_window.h"
+#include "rtf/editor_buffer_rtf.h"
 
 using namespace kalvane;
 
@@ -205,7 +206,7 @@ void TestTypingAfterCommands::after_drop() {
     fr.m->converter.open_post_office();
     DragDrop_Dialog& po = *fr.m->converter.post_office();
     for (const char* button : {"C_Table", "C_Text", "C_Outline"}) {
-        po.drop_box().setSelRTF(kFormatted);
+        setSelRTF(po.drop_box(), kFormatted);
         po.findChild<QPushButton*>(QLatin1String(button))->click();
         fr.check_typing(button);
     }

@@ -7,6 +7,7 @@
 #include "documents/child.h"
 #include "documents/document.h"
 #include "documents/editing.h"
+#include "documents/editor_place.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
 
@@ -71,10 +72,12 @@ class ChildTest : public QObject {
         Child* c = f.current();
         EditorBuffer& e = c->editor();
         c->resize(400, 300);
-        QCOMPARE(e.Left(), 4);
-        QCOMPARE(e.Top(), 4);
+        const EditorPlace& place = c->editor_place();
+        QCOMPARE(place.Left(), 4);
+        QCOMPARE(place.Top(), 4);
         const int w = e.px_to_twips(400) - 8;
-        QCOMPARE(e.Width(), w);
+        QCOMPARE(place.Width(), w);
+        QCOMPARE(e.widget()->width(), e.twips_to_px(w));
         QCOMPARE(e.RightMargin(), w - 500);
         // A window too narrow for a margin keeps the old one.
         const int margin = e.RightMargin();
@@ -84,6 +87,34 @@ class ChildTest : public QObject {
         QVERIFY(label);
         e.setVisible(false);
         QVERIFY(label->isVisibleTo(c));
+    }
+
+    // The editor's rectangle reads back in the twips it was given while the widget keeps the
+    // pixels they became, and in twips of its pixels once it was moved by other means.
+    void editor_place_reads_back_what_was_set() {
+        QWidget window;
+        window.resize(600, 400);
+        auto* e = new EditorBuffer(&window, 96);  // 15 twips to the pixel
+        EditorPlace place(*e);
+        place.set(60, 90, 3000, 1500);
+        QCOMPARE(e->widget()->geometry(), QRect(4, 6, 200, 100));
+        QCOMPARE(place.Left(), 60);
+        QCOMPARE(place.Top(), 90);
+        QCOMPARE(place.Width(), 3000);
+        QCOMPARE(place.Height(), 1500);
+        // Values that fall between pixels read back as given.
+        place.setLeft(4);
+        place.setWidth(3007);
+        QCOMPARE(place.Left(), 4);
+        QCOMPARE(place.Width(), 3007);
+        QCOMPARE(place.Top(), 90);
+        QCOMPARE(e->widget()->geometry(), QRect(0, 6, 200, 100));
+        e->widget()->move(10, 6);
+        QCOMPARE(place.Left(), 150);
+        QCOMPARE(place.Top(), 90);
+        e->widget()->resize(210, 100);
+        QCOMPARE(place.Width(), 3150);
+        QCOMPARE(place.Height(), 1500);
     }
 
     void line_label_follows_the_caret() {

@@ -25,6 +25,7 @@
 #include "documents/file_loading.h"
 #include "editor/editor_buffer.h"
 #include "platform/system_memory.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -247,7 +248,7 @@ class FileSafetyTest : public QObject {
         QCOMPARE(e.Text(), QStringLiteral("ab<B></B>cdefghi"));
         // RTF written into the selection (the import of an RTF file).
         e.setSelStart(e.length());
-        e.setSelRTF("{\\rtf1 j\\'00k}");
+        setSelRTF(e, "{\\rtf1 j\\'00k}");
         QCOMPARE(e.Text(), QStringLiteral("ab<B></B>cdefghijk"));
         // So what is saved opens again.
         f.desktop.answer_save(f.path("n.htm"));

@@ -1322,7 +1322,7 @@ void TestEditorBuffer::wrap_width() {
     QFETCH(int, margin);
     QFETCH(bool, at_margin);
     make(shown);
-    b_->setGeometryTwips(0, 0, width, 3000);
+    b_->widget()->place(QRect(0, 0, b_->twips_to_px(width), b_->twips_to_px(3000)));
     b_->setText(QString("word ").repeated(400));
     QPlainTextEdit* edit = b_->widget();
     b_->setRightMargin(0);
@@ -1350,7 +1350,7 @@ void TestEditorBuffer::wrap_width() {
     QCOMPARE(b_->GetLineFromChar(b_->length()), lines->lineCount() - 1);
 
     // A wider editor keeps a margin that fits inside it and widens one that does not.
-    b_->setWidth(width + 1500);
+    b_->widget()->place(QRect(0, 0, b_->twips_to_px(width + 1500), b_->twips_to_px(3000)));
     QCoreApplication::processEvents();
     b_->setRightMargin(0);
     QCoreApplication::processEvents();
@@ -1475,21 +1475,8 @@ void TestEditorBuffer::sel_print() {
 }
 
 void TestEditorBuffer::geometry_and_visibility() {
-    b_->setGeometryTwips(60, 90, 3000, 1500);
+    b_->widget()->place(QRect(4, 6, 200, 100));
     QCOMPARE(b_->widget()->geometry(), QRect(4, 6, 200, 100));
-    QCOMPARE(b_->Left(), 60);
-    QCOMPARE(b_->Top(), 90);
-    QCOMPARE(b_->Width(), 3000);
-    QCOMPARE(b_->Height(), 1500);
-    // Values that fall between pixels read back as given.
-    b_->setLeft(4);
-    b_->setWidth(3007);
-    QCOMPARE(b_->Left(), 4);
-    QCOMPARE(b_->Width(), 3007);
-    QCOMPARE(b_->widget()->geometry(), QRect(0, 6, 200, 100));
-    // A widget moved by other means reads in twips of its pixels.
-    b_->widget()->move(10, 6);
-    QCOMPARE(b_->Left(), 150);
 
     QVERIFY(b_->isVisible());
     b_->setVisible(false);

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "editor/editor_buffer.h"
+#include "editor/joined_lines.h"
 #include "editor/long_line_view.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "rtf/rtf_codec.h"
 
 using namespace kalvane;
@@ -142,7 +144,7 @@ void TestJoinedLines::rtf_reads_a_paragraph_per_line_and_nothing_changes() {
     b_->setSelLength(50);
     QSignalSpy changes(b_, &EditorBuffer::Change);
     QSignalSpy splices(b_, &EditorBuffer::TextSpliced);
-    const QByteArray rtf = b_->TextRTF();
+    const QByteArray rtf = TextRTF(*b_);
     QCOMPARE(rtf, rtf_from_document(*reference_of(*b_, page_), b_->dpi()));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(splices.count(), 0);
@@ -160,7 +162,7 @@ void TestJoinedLines::formatted_page_is_read_per_line_too() {
     b_->setSelLength(to - from);
     b_->setSelBold(true);
     QSignalSpy changes(b_, &EditorBuffer::Change);
-    const QByteArray rtf = b_->TextRTF();
+    const QByteArray rtf = TextRTF(*b_);
 
     const auto ref = reference_of(*b_, page_);
     QTextCursor c(ref.get());
@@ -194,7 +196,7 @@ void TestJoinedLines::rich_insert_keeps_its_paragraph_formats_to_itself() {
     const int at = line_start(page_, 30);
     b_->setSelStart(at);
     b_->setSelLength(0);
-    b_->setSelRTF("{\\rtf1\\ansi {\\qc centred\\par}}");
+    setSelRTF(*b_, "{\\rtf1\\ansi {\\qc centred\\par}}");
     // The last paragraph end of what is inserted is not taken: the line it went into takes
     // the paragraph's format.
     QString want = page_;
@@ -227,6 +229,19 @@ void TestJoinedLines::typing_in_joined_lines() {
     QCOMPARE(b_->Text(), want);
     QCOMPARE(b_->document()->findBlock(at).text(), want.mid(line_start(want, 5), 5));
     QCOMPARE(b_->SelStart(), at + 2);
+
+    // Deleting to the end of the line, where a key is bound to it, stops at the end of the
+    // line, not of the paragraph it shares.
+    const QList<QKeySequence> line_end = QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine);
+    if (!line_end.isEmpty()) {
+        const int mid = line_start(want, 9) + 3;
+        QVERIFY(b_->document()->findBlock(mid).text().contains(QChar(QChar::LineSeparator)));
+        b_->setSelStart(mid);
+        b_->setSelLength(0);
+        QTest::keySequence(b_->widget(), line_end.front());
+        want.remove(mid, line_of(want, 9).size() - 3);
+        QCOMPARE(b_->Text(), want);
+    }
 }
 
 void TestJoinedLines::triple_click_selects_the_line() {
@@ -268,7 +283,7 @@ void TestJoinedLines::long_line_among_joined_lines() {
     want.replace(line_start(want, 10) + 1, 1, QStringLiteral("ab"));
     QCOMPARE(b_->Text(), want);
     QCOMPARE(b_->long_line_view()->foreign_changes(), 0);
-    QCOMPARE(b_->TextRTF(), rtf_from_document(*reference_of(*b_, want), b_->dpi()));
+    QCOMPARE(TextRTF(*b_), rtf_from_document(*reference_of(*b_, want), b_->dpi()));
     QCOMPARE(b_->Text(), want);
 }
 

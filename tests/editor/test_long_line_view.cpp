@@ -212,46 +212,130 @@ void TestLongLineView::offsets_map_both_ways() {
              page.mid(cut - 3, 6000));
 }
 
+// What a key takes besides its text: counted characters, or what the toolkit's own word and
+// line moves reach in a document that holds the text as it is.
+enum Reach { kCounted, kPreviousWord, kNextWord, kLineEnd };
+
+// Each key edits the text alike whether the widget shows the text's own document (an ordinary
+// page) or the display copy of a long line, at a cut or inside a piece.
 void TestLongLineView::keys_edit_the_text_data() {
-    QTest::addColumn<int>("place");  // 0 the caret before a cut, 1 after it, 2 mid-piece
+    QTest::addColumn<int>("place");  // 0 the caret before a cut, 1 after it, 2 mid-piece,
+                                     // 3 an ordinary page the widget shows itself
     QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");      // the key event's text
+    QTest::addColumn<QString>("inserted");  // as Text reads it
+    QTest::addColumn<int>("reach");
     QTest::addColumn<int>("removed_before");  // characters the key takes before the caret
     QTest::addColumn<int>("removed_after");
 
-    for (int place : {0, 1, 2}) {
-        const QByteArray p = place == 0 ? "before cut" : place == 1 ? "after cut" : "mid-piece";
-        QTest::addRow("%s: letter", p.data()) << place << int(Qt::Key_X) << "x" << 0 << 0;
-        QTest::addRow("%s: Enter", p.data()) << place << int(Qt::Key_Return) << "\n" << 0 << 0;
-        QTest::addRow("%s: Backspace", p.data()) << place << int(Qt::Key_Backspace) << "" << 1 << 0;
-        QTest::addRow("%s: Delete", p.data()) << place << int(Qt::Key_Delete) << "" << 0 << 1;
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    for (int place : {0, 1, 2, 3}) {
+        const QByteArray p = place == 0   ? "before cut"
+                             : place == 1 ? "after cut"
+                             : place == 2 ? "mid-piece"
+                                          : "ordinary page";
+        const auto row = [&](const char* what) -> QTestData& {
+            return QTest::addRow("%s: %s", p.data(), what);
+        };
+        row("letter") << place << int(Qt::Key_X) << none << "x"
+                      << "x" << 0 << 0 << 0;
+        row("tab") << place << int(Qt::Key_Tab) << none << "\t"
+                   << "\t" << 0 << 0 << 0;
+        row("character beyond 16 bits")
+            << place << int(Qt::Key_unknown) << none << emoji << emoji << 0 << 0 << 0;
+        row("joiner typed with Ctrl+Shift")
+            << place << int(Qt::Key_unknown) << ctrl_shift << "\u200d"
+            << "\u200d" << 0 << 0 << 0;
+        row("private use character") << place << int(Qt::Key_unknown) << none << "\ue000"
+                                     << "\ue000" << 0 << 0 << 0;
+        row("Ctrl+letter types nothing") << place << int(Qt::Key_J) << ctrl << "j"
+                                         << "" << 0 << 0 << 0;
+        row("Enter") << place << int(Qt::Key_Return) << none << "\r"
+                     << "\n"
+                     << 0 << 0 << 0;
+        row("Shift+Enter") << place << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "\r"
+                           << "\n"
+                           << 0 << 0 << 0;
+        row("Backspace") << place << int(Qt::Key_Backspace) << none << "\b"
+                         << "" << 0 << 1 << 0;
+        row("Delete") << place << int(Qt::Key_Delete) << none << "\x7f"
+                      << "" << 0 << 0 << 1;
+        if (place >= 2) {
+            // A piece breaks words where it ends; inside it they are the line's.
+            row("Ctrl+Backspace") << place << int(Qt::Key_Backspace) << ctrl << ""
+                                  << "" << int(kPreviousWord) << 0 << 0;
+            row("Ctrl+Delete") << place << int(Qt::Key_Delete) << ctrl << ""
+                               << "" << int(kNextWord) << 0 << 0;
+        }
+        const QList<QKeySequence> line_end =
+            QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine);
+        if (!line_end.isEmpty()) {
+            const QKeyCombination k = line_end.front()[0];
+            row("delete to the end of the line")
+                << place << int(k.key()) << int(k.keyboardModifiers()) << ""
+                << "" << int(kLineEnd) << 0 << 0;
+        }
     }
 }
 
 void TestLongLineView::keys_edit_the_text() {
     QFETCH(int, place);
     QFETCH(int, key);
-    QFETCH(QString, typed);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    QFETCH(int, reach);
     QFETCH(int, removed_before);
     QFETCH(int, removed_after);
 
-    QString page = long_line(30'000);
+    QString page = place == 3
+                       ? QStringLiteral("<p>\n") + long_line(3'000) + QStringLiteral("\n</p>")
+                       : long_line(30'000) + QStringLiteral("\n</p>");
     b_->setText(page);
-    const int cut = b_->long_line_view()->cuts().at(3);
-    // The caret as a click or the arrows leave it: at the end of a piece, or the start of the next.
-    QTextCursor c = b_->widget()->textCursor();
-    const int at = b_->long_line_view()->to_view(cut);
-    c.setPosition(place == 0 ? at - 1 : place == 1 ? at : at + 500);
-    b_->widget()->setTextCursor(c);
-    const int offset = b_->SelStart();
-    QCOMPARE(offset, place == 2 ? cut + 500 : cut);
+    int offset = 0;
+    if (place == 3) {
+        QVERIFY(b_->long_line_view() == nullptr);
+        offset = 1'500;
+        b_->setSelStart(offset);
+    } else {
+        const int cut = b_->long_line_view()->cuts().at(3);
+        // The caret as a click or the arrows leave it: at the end of a piece, or the start of
+        // the next.
+        QTextCursor c = b_->widget()->textCursor();
+        const int at = b_->long_line_view()->to_view(cut);
+        c.setPosition(place == 0 ? at - 1 : place == 1 ? at : at + 500);
+        b_->widget()->setTextCursor(c);
+        offset = place == 2 ? cut + 500 : cut;
+        QCOMPARE(b_->SelStart(), offset);
+    }
+    if (reach == kPreviousWord || reach == kNextWord) {
+        QTextDocument reference;
+        reference.setPlainText(page);
+        QTextCursor c(&reference);
+        c.setPosition(offset);
+        c.movePosition(reach == kPreviousWord ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                       QTextCursor::KeepAnchor);
+        (reach == kPreviousWord ? removed_before : removed_after) = std::abs(c.position() - offset);
+        QVERIFY(removed_before + removed_after > 0);
+    } else if (reach == kLineEnd) {
+        removed_after = int(page.indexOf(u'\n', offset)) - offset;
+    }
 
-    QTest::keyClick(b_->widget(), Qt::Key(key), Qt::NoModifier);
-    page.replace(offset - removed_before, removed_before + removed_after, typed);
+    QTest::sendKeyEvent(QTest::Press, b_->widget(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Release, b_->widget(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    page.replace(offset - removed_before, removed_before + removed_after, inserted);
     QCOMPARE(b_->Text(), page);
-    QCOMPARE(b_->SelStart(), offset - removed_before + typed.size());
+    QCOMPARE(b_->SelStart(), offset - removed_before + inserted.size());
     QCOMPARE(b_->SelLength(), 0);
-    check_view();
+    if (place != 3) {
+        check_view();
+    }
 }
 
 void TestLongLineView::steps_over_a_cut_move_one_character() {

@@ -16,6 +16,7 @@
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "highlight/source_coloring.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "support/main_fixture.h"
 
 using namespace kalvane;
@@ -65,7 +66,7 @@ struct Snapshot {
 Snapshot snapshot(Main& m, Child& c) {
     EditorBuffer& e = c.editor();
     return {e.Text(),
-            e.TextRTF(),
+            TextRTF(e),
             e.document()->toHtml(),
             m.editing().undo_count(),
             c.document().datachanged(),

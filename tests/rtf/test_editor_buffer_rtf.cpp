@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editor/editor_buffer.h"
+#include "rtf/editor_buffer_rtf.h"
 #include "rtf_probe.h"
 
 using namespace kalvane;
@@ -67,7 +68,7 @@ void TestEditorBufferRtf::sel_rtf_replaces_the_selection() {
     a_->setSelStart(6);
     a_->setSelLength(5);
     QSignalSpy changes(a_.get(), &EditorBuffer::Change);
-    a_->setSelRTF("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 {\\b big}\\par new\\par}");
+    setSelRTF(*a_, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 {\\b big}\\par new\\par}");
     QCOMPARE(a_->Text(), QStringLiteral("Hello big\nnew!"));
     QCOMPARE(a_->SelStart(), 13);
     QCOMPARE(a_->SelLength(), 0);
@@ -104,7 +105,7 @@ void TestEditorBufferRtf::members_read_the_rtf_data() {
 void TestEditorBufferRtf::members_read_the_rtf() {
     QFETCH(QString, marker);
     QFETCH(QString, members);
-    a_->setSelRTF(read_sample(QStringLiteral("lo_mixed.rtf")));
+    setSelRTF(*a_, read_sample(QStringLiteral("lo_mixed.rtf")));
     const int at = int(a_->Text().indexOf(marker));
     QVERIFY(at >= 0);
     QCOMPARE(members_at(*a_, at), members);
@@ -112,7 +113,7 @@ void TestEditorBufferRtf::members_read_the_rtf() {
 }
 
 void TestEditorBufferRtf::mixed_selection_reads_mixed() {
-    a_->setSelRTF(read_sample(QStringLiteral("lo_mixed.rtf")));
+    setSelRTF(*a_, read_sample(QStringLiteral("lo_mixed.rtf")));
     const int at = int(a_->Text().indexOf(QStringLiteral("bold italic")));
     a_->setSelStart(at);
     a_->setSelLength(11);
@@ -133,8 +134,8 @@ void TestEditorBufferRtf::text_rtf_round_trip() {
     QFETCH(QString, sample);
     a_->setText(QStringLiteral("typed first "));
     a_->setSelStart(a_->length());
-    a_->setSelRTF(read_sample(sample));
-    b_->setSelRTF(a_->TextRTF());
+    setSelRTF(*a_, read_sample(sample));
+    setSelRTF(*b_, TextRTF(*a_));
     const QString text = a_->Text();
     QCOMPARE(b_->Text(), text);
     for (int i = 0; i < text.size(); ++i) {

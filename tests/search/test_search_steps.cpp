@@ -133,8 +133,8 @@ class TestSearchSteps : public QObject {
         window_->resize(600, 400);
         a_ = new EditorBuffer(window_.get(), 96);
         b_ = new EditorBuffer(window_.get(), 96);
-        a_->setGeometryTwips(0, 0, 4000, 3000);
-        b_->setGeometryTwips(4000, 0, 4000, 3000);
+        a_->widget()->place(QRect(0, 0, 267, 200));
+        b_->widget()->place(QRect(267, 0, 267, 200));
     }
     void cleanup() { window_.reset(); }
 

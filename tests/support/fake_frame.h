@@ -13,6 +13,7 @@
 
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
+#include "editor/editor_widget.h"
 #include "platform/file_system.h"
 #include "platform/progress_window.h"
 #include "support/fake_desktop.h"
@@ -48,7 +49,9 @@ class FakeFrame : public Hosts... {
     // A blank document, named as the frame names them ("document" + n), current from now on.
     Document& add_document() {
         auto* d = new Document(&window, desk.dpi, ++numbered);
-        d->editor().setGeometryTwips(100 + 5000 * int(docs.size() % 2), 100, 4800, 4000);
+        EditorBuffer& e = d->editor();
+        e.widget()->place(QRect(e.twips_to_px(100 + 5000 * int(docs.size() % 2)),
+                                e.twips_to_px(100), e.twips_to_px(4800), e.twips_to_px(4000)));
         if (window.isVisible()) {
             d->editor().widget()->show();
         }
