@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <memory>
 
 #include "convert/conversions.h"
 #include "convert/convert_host.h"
@@ -46,18 +47,18 @@ class Session {
     SuppressChanges quiet_;
 };
 
-// Lets window events through about every 30 ms and shows the position reached; stops on
-// Cancel, on the progress window's close box, and if the document went away.
+// Lets window events through about every 30 ms by clock and shows the position reached; stops
+// on Cancel, on the progress window's close box, and if the document went away.
 class ProgressPacer : public Pacer {
   public:
     // offset: added to the positions reached, for a conversion of text that goes in there.
-    ProgressPacer(Progress& progress, Document& c, int offset = 0)
-        : progress_(progress), doc_(&c), offset_(offset) {
-        started_.start();
+    ProgressPacer(Progress& progress, Document& c, const MsClock& clock, int offset = 0)
+        : progress_(progress), doc_(&c), offset_(offset), clock_(clock), pump_(clock) {
+        started_ = clock_();
     }
     bool cancelled(int pos) override {
         // A conversion over within 30 ms needs no pass through the event loop.
-        if (started_.elapsed() < 30 || !pump_.pump()) {
+        if (clock_() - started_ < 30 || !pump_.pump()) {
             return false;
         }
         return doc_.isNull() || progress_.pbar_val(offset_ + pos);
@@ -67,7 +68,8 @@ class ProgressPacer : public Pacer {
     Progress& progress_;
     QPointer<Document> doc_;
     int offset_;
-    QElapsedTimer started_;
+    MsClock clock_;
+    qint64 started_ = 0;
     EventPump pump_;
 };
 
@@ -122,7 +124,15 @@ std::optional<DroppedContent> content_of(QByteArray bytes) {
 
 }  // namespace
 
-Converter::Converter(ConvertHost& host) : host_(host) {}
+Converter::Converter(ConvertHost& host) : host_(host) {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    clock_ = [since] { return since->elapsed(); };
+}
+
+void Converter::set_clock(MsClock clock) {
+    clock_ = std::move(clock);
+}
 
 void Converter::insert_and_select(Document& c, const std::function<void(QTextCursor&)>& insert) {
     // Hidden and quiet: the conversion that follows shows the result, and the caret's line
@@ -188,7 +198,7 @@ void Converter::tabs_to_table(Document& c) {
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting Tabbed List to HTML Table"));
-        ProgressPacer pacer(progress, c);
+        ProgressPacer pacer(progress, c, clock_);
         const std::optional<TableText> result = tabs_to_table_text(ed, b, e, pacer);
         if (!result || result->table.isEmpty() || !session.alive()) {
             return false;
@@ -206,7 +216,7 @@ void Converter::table_to_tabs(Document& c) {
         const int b = ed.SelStart();
         const int e = b + ed.SelLength();
         progress.pbar_setup(b, e, QStringLiteral("Converting HTML Table to Tabbed List"));
-        ProgressPacer pacer(progress, c);
+        ProgressPacer pacer(progress, c, clock_);
         const std::optional<QString> result = table_to_tabs_text(ed.Text(), b, e, pacer);
         if (!result || result->isEmpty() || !session.alive()) {
             return false;
@@ -227,7 +237,7 @@ void Converter::text_to_html(Document& c) {
             e = ed.length();
         }
         progress.pbar_setup(a, e, QStringLiteral("Converting Formatted Text to HTML Text"));
-        ProgressPacer pacer(progress, c);
+        ProgressPacer pacer(progress, c, clock_);
         const std::optional<QString> result = text_to_html_text(ed, a, e, pacer);
         if (!result || result->isEmpty() || !session.alive()) {
             return false;
@@ -247,7 +257,7 @@ void Converter::outline_to_html(Document& c) {
         if (b >= e) {
             return false;
         }
-        ProgressPacer pacer(progress, c);
+        ProgressPacer pacer(progress, c, clock_);
         const std::optional<QString> result = outline_to_html_text(ed, b, e, pacer);
         if (!session.alive()) {
             return false;
@@ -366,7 +376,7 @@ void Converter::import_converted(Document& c, const QTextDocument& content,
                                                 "Converting Formatted Text to HTML Text",
                                                 "Converting Outline to HTML Outline"};
         progress.pbar_setup(s, s + length, QString::fromLatin1(kCaptions[kind]));
-        ProgressPacer pacer(progress, c, s);
+        ProgressPacer pacer(progress, c, clock_, s);
         std::optional<QString> result;
         int columns = -1;
         if (kind == kToTable) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/progress_window.h"
+
 class QTextCursor;
 class QTextDocument;
 
@@ -52,6 +54,10 @@ class Converter {
     void open_post_office();
     DragDrop_Dialog* post_office() const;
 
+    // The clock the conversions pace themselves by (events let through about every 30 ms of
+    // it); tests give one of their own.
+    void set_clock(MsClock clock);
+
   private:
     // Runs insert at the caret of c's editor and selects what it inserted.
     void insert_and_select(Document& c, const std::function<void(QTextCursor&)>& insert);
@@ -62,6 +68,7 @@ class Converter {
 
     ConvertHost& host_;
     QPointer<DragDrop_Dialog> post_office_;
+    MsClock clock_;
 };
 
 }  // namespace kalvane

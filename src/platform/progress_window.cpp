@@ -182,7 +182,7 @@ void Progress::request_cancel() {
 }
 
 bool EventPump::pump() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
     if (last_ms_ >= 0 && now - last_ms_ < 30) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -85,14 +86,21 @@ class Progress {
     int busy_ = 0;
 };
 
+// Milliseconds since some fixed point; the long operations pace themselves by one, which tests
+// replace with a clock of their own.
+using MsClock = std::function<qint64()>;
+
 // Lets pending window events through at most every 30 ms, so that Cancel stays live without a
 // pass through the event loop at every character of a long operation.
 class EventPump {
   public:
+    // clock: the time it goes by; the system's clock when empty.
+    explicit EventPump(MsClock clock = {}) : clock_(std::move(clock)) {}
     // Processes pending events when 30 ms have passed since the last time; true when it did.
     bool pump();
 
   private:
+    MsClock clock_;
     qint64 last_ms_ = -1;
 };
 

@@ -23,6 +23,7 @@
 #include "documents/editing.h"
 #include "editor/editor_buffer.h"
 #include "support/main_fixture.h"
+#include "support/racing_clock.h"
 #include "tags/float_menu.h"
 #include "tags/palette_window.h"
 #include "tags/palettes.h"
@@ -91,8 +92,9 @@ class FrameCommandsTest : public QObject {
     void closing_refused_while_a_conversion_runs() {
         MainFixture f;
         Main& m = f.start();
+        m.convert().set_clock(racing_clock());
         QString text;
-        for (int i = 0; i < 60000; ++i) {
+        for (int i = 0; i < 300; ++i) {
             text += QStringLiteral("a%1\tb\n").arg(i);
         }
         f.current()->editor().setText(text);

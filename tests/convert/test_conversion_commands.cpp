@@ -15,6 +15,7 @@
 #include "editor/editor_buffer.h"
 #include "fake_convert_host.h"
 #include "platform/progress_window.h"
+#include "support/racing_clock.h"
 
 using namespace kalvane;
 
@@ -299,9 +300,10 @@ void TestConversionCommands::cancel_midway() {
     QFETCH(QString, command);
     QFETCH(QString, how);
     Doc d;
+    // Events go through at every check of the conversion.
+    d.m->converter.set_clock(racing_clock());
     QString text;
-    // Long enough to outlast the first 30 ms, after which events go through.
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         text += QStringLiteral("<Tr><Td>cell %1</Td><Td>\tx</Td></Tr>\n").arg(i);
     }
     d.set(text, 5, text.size() - 10);
@@ -339,8 +341,9 @@ void TestConversionCommands::cancel_midway() {
 
 void TestConversionCommands::second_operation_refused() {
     Doc d;
+    d.m->converter.set_clock(racing_clock());
     QString text;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         text += QStringLiteral("a%1\tb\n").arg(i);
     }
     d.set(text);
@@ -359,7 +362,7 @@ void TestConversionCommands::second_operation_refused() {
     QCOMPARE(during, text);
     QCOMPARE(d.m->converter.post_office()->drop_box().Text(), QStringLiteral("x\ty"));
     QVERIFY(html.startsWith(QStringLiteral("<Table Border=1")));
-    QVERIFY(html.contains(QStringLiteral("<!-- Row #60000 -->")));
+    QVERIFY(html.contains(QStringLiteral("<!-- Row #300 -->")));
     QVERIFY(!html.contains(QStringLiteral("<Br>")));
     QVERIFY(!d.m->progress.busy());
 }

@@ -20,6 +20,7 @@
 #include "fake_convert_host.h"
 #include "platform/progress_window.h"
 #include "rtf/editor_buffer_rtf.h"
+#include "support/racing_clock.h"
 
 using namespace kalvane;
 
@@ -286,9 +287,10 @@ void TestPostOffice::import_keeps_list_and_macro_text() {
 
 void TestPostOffice::import_cancelled_leaves_the_content() {
     Frame fr;
+    fr.m->converter.set_clock(racing_clock());
     QByteArray rtf = "{\\rtf1\\ansi ";
     QString plain;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         rtf += "{\\b line} " + QByteArray::number(i) + "\\par ";
         plain += QStringLiteral("line %1\n").arg(i);
     }

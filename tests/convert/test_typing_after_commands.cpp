@@ -15,6 +15,7 @@
 #include "fake_convert_host.h"
 #include "platform/progress_window.h"
 #include "rtf/editor_buffer_rtf.h"
+#include "support/racing_clock.h"
 
 using namespace kalvane;
 
@@ -177,8 +178,9 @@ void TestTypingAfterCommands::after_import() {
 void TestTypingAfterCommands::after_cancelled_import() {
     // A cancelled import leaves the content with its paragraph formats, unconverted.
     Frame fr;
+    fr.m->converter.set_clock(racing_clock());
     QByteArray rtf = "{\\rtf1\\ansi ";
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         rtf += "{\\qc line " + QByteArray::number(i) + "\\par}";
     }
     rtf += "{\\qc\\par}{\\qr end\\par}}";
@@ -191,7 +193,7 @@ void TestTypingAfterCommands::after_cancelled_import() {
     });
     fr.import(QStringLiteral("ImportText"));
     const QString text = fr.ed().Text();
-    QVERIFY(text.endsWith(QStringLiteral("line 29999\n\nend")));
+    QVERIFY(text.endsWith(QStringLiteral("line 299\n\nend")));
     const int empty_line = int(text.size()) - 4;
     QCOMPARE(fr.type_at(empty_line),
              text.left(empty_line) + QStringLiteral("a\n\nb") + text.mid(empty_line));
