@@ -12,6 +12,8 @@ Document::Document(QWidget* parent, double dpi, int number)
       filename_(QStringLiteral("document") + QString::number(number)) {
     setObjectName(QStringLiteral("Document"));
     connect(editor_, &EditorBuffer::Change, this, [this] {
+        // While suppressed, the command that suppressed the changes decides: a reload leaves
+        // its page unchanged throughout, Replace All marks it once, at its end.
         if (!suppress_changes()) {
             set_datachanged(true);
         }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 #include "documents/document.h"
 #include "documents/file_loading.h"
@@ -61,6 +62,41 @@ class DocumentTest : public QObject {
         QVERIFY(p.doc.noname());
         p.doc.set_filename(QStringLiteral("~Table - All Files.txt"));
         QCOMPARE(caption.size(), 3);
+    }
+
+    // While changes are suppressed, edits leave the flag to the command that suppressed them;
+    // scopes nest, and one that outlives its document does no harm.
+    void suppressed_edits_do_not_mark_it_changed() {
+        Page p;
+        QSignalSpy caption(&p.doc, &Document::caption_changed);
+        {
+            const SuppressChanges outer(p.doc);
+            {
+                const SuppressChanges inner(p.doc);
+                p.doc.editor().setSelText(QStringLiteral("a"));
+            }
+            QVERIFY(p.doc.suppress_changes());
+            p.doc.editor().setSelText(QStringLiteral("b"));
+        }
+        QVERIFY(!p.doc.suppress_changes());
+        QCOMPARE(p.doc.editor().Text(), QStringLiteral("ab"));
+        QVERIFY(!p.doc.datachanged());
+        QCOMPARE(caption.count(), 0);
+        // The command may mark it changed itself, suppressed or not.
+        {
+            const SuppressChanges quiet(p.doc);
+            p.doc.set_datachanged(true);
+        }
+        QVERIFY(p.doc.datachanged());
+        p.doc.set_datachanged(false);
+        p.doc.editor().setSelText(QStringLiteral("c"));
+        QVERIFY(p.doc.datachanged());
+
+        auto* window = new QWidget;
+        auto* gone = new Document(window, 96, 1);
+        auto quiet = std::make_unique<SuppressChanges>(*gone);
+        delete window;
+        quiet.reset();
     }
 
     void set_file_gives_the_folder() {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
 #include <csignal>
@@ -305,10 +306,13 @@ class FileSafetyTest : public QObject {
         rewrite_from_outside(f, "dirty.htm", "new dirty");
         QFile::remove(f.path("gone.htm"));
         f.desktop.answer_message(kNo);
+        QSignalSpy clean_caption(&clean->document(), &Document::caption_changed);
         reactivate(f);
-        // The unchanged document reloaded silently; the changed one asked.
+        // The unchanged document reloaded silently, not shown changed even for a moment; the
+        // changed one asked.
         QCOMPARE(clean->editor().Text(), QStringLiteral("new clean"));
         QVERIFY(!clean->document().datachanged());
+        QCOMPARE(clean_caption.count(), 0);
         QCOMPARE(f.desktop.messages.size(), size_t(1));
         QCOMPARE(f.desktop.messages[0].text,
                  f.path("dirty.htm") +

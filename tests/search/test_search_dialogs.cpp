@@ -507,18 +507,25 @@ void TestSearchDialogs::cancel_stops_replace_all() {
     const int found = f.ed().SelStart();
     QCOMPARE(found, 501);
     bool saw_window = false;
+    bool edited_during = false;
+    bool marked_during = true;
     QTimer::singleShot(0, &f.host.window, [&] {
         ProgressWindow* w = f.host.progress.window();
         saw_window = w && w->isVisible() && w->windowTitle() == QStringLiteral("Replacing") &&
                      w->bar()->minimum() == found && w->bar()->maximum() == f.ed().length();
         QVERIFY(f.host.progress.busy());
         QVERIFY(!f.ed().isVisible());
+        edited_during = f.ed().Text() != text;
+        marked_during = f.doc().datachanged();
         if (w) {
             w->cancel_button()->click();
         }
     });
     f.click(f.replace(), "ReplaceAll");
     QVERIFY(saw_window);
+    // The replacements made so far did not mark the document changed: the run does, once.
+    QVERIFY(edited_during);
+    QVERIFY(!marked_during);
     QVERIFY(f.host.desk.messages.empty());
     const QString now = f.ed().Text();
     const int replaced = int(now.count(QStringLiteral(" new\n")));
