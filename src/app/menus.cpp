@@ -16,8 +16,8 @@
 #include "tags/palette_tables.h"
 #include "tags/palettes.h"
 #include "tags/tab_dialog.h"
-#include "tools/site_tools.h"
 #include "tools/page_check_window.h"
+#include "tools/site_tools.h"
 
 namespace kalvane {
 
@@ -93,7 +93,8 @@ void MenuBuilder::build_menus() {
             m.actions_[a->objectName()] = a;
         }
     };
-    // Items whose features come later exist with their captions and states and do nothing.
+    // Separators run nothing; the RTF imports and the Post Office are connected by
+    // install_conversions (main_convert.cpp), once the converter exists.
     const std::function<void()> later;
 
     QMenu* file = add_menu(nullptr, "file", "&File");
