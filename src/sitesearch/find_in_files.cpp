@@ -66,6 +66,39 @@ QString searching_text(int files, qint64 matches) {
     return QStringLiteral("Searching: %1 files, %2 matches").arg(files).arg(matches);
 }
 
+QString summary_text(const SearchSummary& s) {
+    QString text = QStringLiteral("%1 match(es) in %2 of %3 file(s) searched.")
+                       .arg(s.matches)
+                       .arg(s.files_matched)
+                       .arg(s.files);
+    if (s.cancelled) {
+        text += QStringLiteral(" Cancelled.");
+    }
+    if (s.listing_cut) {
+        text += QStringLiteral(" Only the first %1 are listed.").arg(kMaxListedMatches);
+    }
+    QStringList skipped;
+    const auto count = [&](int n, const QString& what) {
+        if (n > 0) {
+            skipped << QStringLiteral("%1 %2").arg(n).arg(what);
+        }
+    };
+    count(s.binary, QStringLiteral("binary file(s)"));
+    count(s.too_large, QStringLiteral("file(s) over 64 MB"));
+    count(s.special, QStringLiteral("special file(s)"));
+    count(s.same_file, QStringLiteral("file(s) already searched under another name"));
+    if (!skipped.isEmpty()) {
+        text += QStringLiteral(" Skipped: ") + skipped.join(QStringLiteral(", ")) + u'.';
+    }
+    if (s.links_to_folders > 0) {
+        text += QStringLiteral(" Not followed: %1 link(s) to folders.").arg(s.links_to_folders);
+    }
+    for (const SearchSummary::Unreadable& u : s.unreadable) {
+        text += u'\n' + u.path + QStringLiteral(": ") + u.reason;
+    }
+    return text;
+}
+
 struct FindInFiles::Job {
     SiteSearchRequest request;
     QStringList globs;
@@ -81,6 +114,7 @@ struct FindInFiles::Job {
     std::size_t delivered = 0;  // read only by the user-interface thread
 
     std::vector<std::thread> threads;
+    std::atomic<int> running{0};  // threads not yet at their end
 
     void walk();
     void work(FileSystem& fs);
@@ -277,14 +311,14 @@ FindInFiles::~FindInFiles() {
         job_->more.notify_all();
         retired_.push_back(std::move(job_));
     }
-    retire();
+    retire(true);
 }
 
 bool FindInFiles::start(const SiteSearchRequest& request, QString* error) {
     if (job_) {
         cancel();
     }
-    retire();
+    retire(false);
     const SiteMatcher matcher(request.query);
     if (!matcher.valid()) {
         if (error) {
@@ -411,15 +445,18 @@ void FindInFiles::end(bool cancelled) {
     emit finished();
 }
 
-void FindInFiles::retire() {
-    for (const std::shared_ptr<Job>& job : retired_) {
-        for (std::thread& t : job->threads) {
-            if (t.joinable()) {
-                t.join();
-            }
+void FindInFiles::retire(bool wait) {
+    // A stopped job's threads end after the file each one is on; until then the next search
+    // does not wait for them.
+    std::erase_if(retired_, [wait](const std::shared_ptr<Job>& job) {
+        if (!wait && job->running.load() > 0) {
+            return false;
         }
-    }
-    retired_.clear();
+        for (std::thread& t : job->threads) {
+            t.join();
+        }
+        return true;
+    });
 }
 
 }  // namespace kalvane

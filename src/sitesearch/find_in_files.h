@@ -82,6 +82,9 @@ struct SearchSummary {
 
 // "Searching: N files, M matches"
 QString searching_text(int files, qint64 matches);
+// The line under the results once the search ends: what was found, what was skipped and not
+// followed, then each file or folder that could not be read with its reason, one a line.
+QString summary_text(const SearchSummary& s);
 
 class FindInFiles : public QObject {
     Q_OBJECT
@@ -112,7 +115,8 @@ class FindInFiles : public QObject {
     struct Job;
     void deliver();
     void end(bool cancelled);
-    void retire();
+    // Joins the threads of stopped jobs: those that have ended, or all when wait is set.
+    void retire(bool wait);
 
     FileSystemFactory files_;
     SiteSearchHost* host_;

@@ -78,6 +78,10 @@ QString replaced_message(const ReplaceReport& report) {
     return text;
 }
 
+QString replace_button_caption(int ticked_files) {
+    return QStringLiteral("Replace in %1 Files").arg(ticked_files);
+}
+
 QString undo_message(const UndoReport& report) {
     QString text = QStringLiteral("Put back %1 file(s).").arg(report.restored.size());
     append_skipped(text, QStringLiteral("Left as they are:"), report.kept);

@@ -46,6 +46,8 @@ struct UndoReport {
 // "Replaced N occurrence(s) in M file(s)." and what was skipped; after a Cancel, which files
 // were done and which were left.
 QString replaced_message(const ReplaceReport& report);
+// The plan's button: "Replace in N Files", N the files ticked.
+QString replace_button_caption(int ticked_files);
 // "Put back N file(s)." and what was left as it is.
 QString undo_message(const UndoReport& report);
 

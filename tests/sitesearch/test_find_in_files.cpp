@@ -73,6 +73,14 @@ void TestFindInFiles::searches_the_site_as_open_would_read_it() {
                                       "secret.htm: Permission denied."}));
     QVERIFY(!counts.isEmpty());
     QCOMPARE(counts.last(), 7);
+    QCOMPARE(summary_text(s),
+             QStringLiteral("8 match(es) in 6 of 7 file(s) searched. Skipped: 1 binary file(s), 1 "
+                            "file(s) over 64 MB, 1 special file(s), 1 file(s) already searched "
+                            "under another name. Not followed: 1 link(s) to folders.\n") +
+                 site.path("gone.htm") +
+                 QStringLiteral(": It is a link to something that does not exist.\n") +
+                 site.path("loop.htm") + QStringLiteral(": Too many levels of symbolic links.\n") +
+                 site.path("secret.htm") + QStringLiteral(": Permission denied."));
 
     const FileResult* index = result_for(results, site.path("index.htm"));
     QVERIFY(index && index->document == 0 && index->stamp.exists);
@@ -166,6 +174,7 @@ void TestFindInFiles::cancel_ends_at_once() {
     QVERIFY(!engine.running());
     QVERIFY(engine.summary().cancelled);
     QVERIFY(engine.summary().files < 400);
+    QVERIFY(summary_text(engine.summary()).contains(QStringLiteral(" Cancelled.")));
     // Nothing more arrives, and the next search runs to its end.
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);

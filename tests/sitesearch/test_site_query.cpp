@@ -5,6 +5,7 @@
 
 #include "sitesearch/find_in_files.h"
 #include "sitesearch/match_lines.h"
+#include "sitesearch/replace_in_files.h"
 #include "sitesearch/site_query.h"
 
 using namespace kalvane;
@@ -268,6 +269,10 @@ void TestSiteQuery::long_lines_are_cut() {
 
 void TestSiteQuery::progress_text() {
     QCOMPARE(searching_text(12, 3456), QStringLiteral("Searching: 12 files, 3456 matches"));
+    QCOMPARE(replace_button_caption(3), QStringLiteral("Replace in 3 Files"));
+    SearchSummary s;
+    s.files = 4;
+    QCOMPARE(summary_text(s), QStringLiteral("0 match(es) in 0 of 4 file(s) searched."));
 }
 
 QTEST_MAIN(TestSiteQuery)
