@@ -1,6 +1,7 @@
 #include "linkcheck/link_resolve.h"
 
 #include <array>
+#include <iterator>
 
 #include "platform/text_codec.h"
 #include "platform/text_decoding.h"
@@ -62,7 +63,7 @@ QString browser_clean_url(const QString& written) {
         if (c == u'\t' || c == u'\n' || c == u'\r') {
             continue;
         }
-        if (c >= kSpecialBase && c < kSpecialBase + kSpecials.size()) {
+        if (c >= kSpecialBase && c < kSpecialBase + std::size(kSpecials)) {
             out += QChar(kSpecials[c - kSpecialBase]);  // the editor's stand-ins
         } else if (c >= kInvalidByteBase + 0x80 && c <= kInvalidByteBase + 0xFF) {
             out += QChar(0xFFFD);  // a byte no decoder could read, as a browser shows it
