@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     QWidget frame;
     frame.resize(900, 700);
     auto* ed = new EditorBuffer(&frame, 96);
-    ed->setGeometryTwips(60, 60, 12000, 9000);
+    ed->widget()->place(QRect(ed->twips_to_px(60), ed->twips_to_px(60), ed->twips_to_px(12000),
+                              ed->twips_to_px(9000)));
     frame.show();
 
     const QString five = page(100'000, 50);

@@ -60,8 +60,9 @@ class TestPatternSearch : public QObject {
         window_->resize(600, 400);
         a_ = new EditorBuffer(window_.get(), 96);
         b_ = new EditorBuffer(window_.get(), 96);
-        a_->setGeometryTwips(0, 0, 4000, 3000);
-        b_->setGeometryTwips(4000, 0, 4000, 3000);
+        a_->widget()->place(QRect(0, 0, a_->twips_to_px(4000), a_->twips_to_px(3000)));
+        b_->widget()->place(
+            QRect(b_->twips_to_px(4000), 0, b_->twips_to_px(4000), b_->twips_to_px(3000)));
     }
     void cleanup() { window_.reset(); }
 
