@@ -16,6 +16,7 @@
 
 #include "app/about_dialog.h"
 #include "app/command_line.h"
+#include "app/commands.h"
 #include "app/menus.h"
 #include "app/preference_saving.h"
 #include "app/startup_logic.h"
@@ -55,14 +56,6 @@ namespace {
 
 // How long a passing word stays in the status bar.
 constexpr int kStatusMessageMs = 15000;
-
-// Document commands switched together as documents open and close.
-const char* const kDocumentCommands[] = {
-    "Save",          "SaveAs",        "SaveAll",    "PrintDoc",  "ImportTable",    "ImportText",
-    "Import",        "ImportOutline", "Cut",        "Copy",      "Paste",          "SelectAll",
-    "Find",          "Replace",       "Cascade",    "TileHoriz", "TileVertically", "Iconize",
-    "LaunchBrowser", "SeLLaunch",     "CrossRef",   "CrossRefA", "CrossRefU",      "LowerCaseNames",
-    "InsDate",       "InsTime",       "InsDateTime"};
 
 }  // namespace
 
@@ -111,6 +104,13 @@ Main::Main(Services services)
     build_window();
     MenuBuilder(*this).build();
     install_conversions();
+    // Commands that palettes and custom commands reach by a "!" name as well.
+    for (const Command& c : commands()) {
+        if (*c.bang && c.run) {
+            tags_->register_command(QString::fromLatin1(c.bang),
+                                    [this, run = c.run] { run(*this); });
+        }
+    }
     // Connected after the commands themselves, so this runs once each has done its work.
     saver_ = std::make_unique<PreferenceSaver>(store_, prefs);
     for (const auto& [name, a] : actions_) {
@@ -133,14 +133,10 @@ Main::Main(Services services)
     });
 
     float_menu_ = new FloatMenu(*tags_, *this, this);
-    float_menu_->on_date_time = [this] { editing_->InsertDateTime(); };
-    float_menu_->on_save = [this] { do_save(); };
-    float_menu_->on_save_as = [this] { do_saveas(false); };
-    float_menu_->on_close = [this] { do_close(); };
+    float_menu_->run_command = [this](const QString& id) { run_command(id); };
 
     builders_ = std::make_unique<Builders>(*this);
     builders_->register_commands(*tags_);
-    float_menu_->on_table_row = [this] { do_newrow(); };
     site_tools_ = std::make_unique<SiteTools>(*this);
     page_check_frame_ = std::make_unique<PageCheckFrame>(*this);
     page_check_ = std::make_unique<PageCheck>(*page_check_frame_);
@@ -481,44 +477,47 @@ QString Main::status_message() const {
 }
 
 void Main::enable_buttons(bool state) {
-    for (const char* name : kDocumentCommands) {
-        action(QString::fromLatin1(name))->setEnabled(state);
-    }
-    action(QStringLiteral("CheckPage"))->setEnabled(state);
+    apply_command_rules(state, false);
     if (state) {
-        for (QAction* b : toolbar_buttons_) {
-            b->setEnabled(true);
-        }
         if (status_->text(2).isEmpty()) {
             status_->set_text(2, QStringLiteral("INS"));
         }
         update_undo_controls();
     } else {
-        for (QAction* b : toolbar_buttons_) {
-            b->setEnabled(false);
-        }
-        toolbar_button(1)->setEnabled(true);
-        toolbar_button(2)->setEnabled(true);
         status_->set_text(1, QString());
         status_->set_text(2, QString());
     }
 }
 
 void Main::update_undo_controls() {
-    const bool can_undo = prefs.undo_ok && editing_->undo_count() > 0;
-    const bool can_redo = prefs.undo_ok && editing_->redo_count() > 0;
-    if (toolbar_buttons_.size() >= 8) {
-        toolbar_button(7)->setEnabled(can_undo);
-        toolbar_button(8)->setEnabled(can_redo);
-    }
-    if (QAction* a = action(QStringLiteral("Undo"))) {
-        a->setEnabled(can_undo);
-    }
-    if (QAction* a = action(QStringLiteral("Redo"))) {
-        a->setEnabled(can_redo);
-    }
+    apply_command_rules(files_open_ > 0, true);
     if (QAction* a = action(QStringLiteral("NewDocAtStartup"))) {
         a->setChecked(prefs.newdoc_at_startup);
+    }
+}
+
+void Main::apply_command_rules(bool document, bool undo_only) {
+    // Without a document no undo or redo button is enabled; the menu items follow the
+    // current document's stores, which are then empty.
+    const CommandState s{document, prefs.undo_ok && editing_->undo_count() > 0,
+                         prefs.undo_ok && editing_->redo_count() > 0};
+    const auto applies = [undo_only](const Command& c) {
+        if (c.enabled == Enabled::Always) {
+            return false;
+        }
+        return !undo_only || c.enabled == Enabled::CanUndo || c.enabled == Enabled::CanRedo;
+    };
+    for (const Command& c : commands()) {
+        QAction* a = applies(c) ? action(QString::fromLatin1(c.id)) : nullptr;
+        if (a) {
+            a->setEnabled(command_enabled(c, s));
+        }
+    }
+    for (QAction* b : toolbar_buttons_) {
+        const Command* c = find_command(b->property("command").toString());
+        if (c && applies(*c)) {
+            b->setEnabled((document || undo_only) && command_enabled(*c, s));
+        }
     }
 }
 
@@ -557,27 +556,14 @@ void Main::Help_launch(int hc) {
 }
 
 void Main::toolbar_click(const QString& description) {
-    static const std::map<QString, void (*)(Main&)> table = {
-        {QStringLiteral("New"), [](Main& m) { m.new_document(true); }},
-        {QStringLiteral("Open"), [](Main& m) { m.open_document(QString()); }},
-        {QStringLiteral("Save"), [](Main& m) { m.do_save(); }},
-        {QStringLiteral("Print"), [](Main& m) { m.do_print(); }},
-        {QStringLiteral("Find"), [](Main& m) { m.do_find(false); }},
-        {QStringLiteral("Replace"), [](Main& m) { m.do_find(true); }},
-        {QStringLiteral("Undo"), [](Main& m) { m.editing().do_undo(); }},
-        {QStringLiteral("Redo"), [](Main& m) { m.editing().do_redo(); }},
-        {QStringLiteral("Cut"), [](Main& m) { m.editing().do_cut(); }},
-        {QStringLiteral("Copy"), [](Main& m) { m.editing().do_copy(); }},
-        {QStringLiteral("Paste"), [](Main& m) { m.editing().do_paste(); }},
-        {QStringLiteral("Bold"), [](Main& m) { m.tags().do_bold(); }},
-        {QStringLiteral("Italic"), [](Main& m) { m.tags().do_italic(); }},
-        {QStringLiteral("Underline"), [](Main& m) { m.tags().do_underline(); }},
-        {QStringLiteral("Center"), [](Main& m) { m.tags().do_center(); }},
-        {QStringLiteral("Preview"), [](Main& m) { m.site_tools().launch_browser(); }},
-    };
-    const auto it = table.find(description);
-    if (it != table.end()) {
-        it->second(*this);
+    if (const Command* c = find_button_command(description); c && c->run) {
+        c->run(*this);
+    }
+}
+
+void Main::run_command(const QString& id) {
+    if (const Command* c = find_command(id); c && c->run) {
+        c->run(*this);
     }
 }
 

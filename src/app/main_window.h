@@ -105,7 +105,10 @@ class Main : public QMainWindow,
     void Help_launch(int hc);
     void do_close();
     void update_undo_controls() override;
+    // Runs the toolbar command whose button shows description; any other text does nothing.
     void toolbar_click(const QString& description);
+    // Runs the command of that id (app/commands); an unknown id does nothing.
+    void run_command(const QString& id);
     void hide_the_toolbars();
     void float_the_toolbars();
     void unload_the_toolbars();
@@ -212,6 +215,11 @@ class Main : public QMainWindow,
 
   private:
     friend class MenuBuilder;
+    friend class CommandTable;
+
+    // Sets the items and buttons of the commands with a rule from the rules; with
+    // undo_only, only those of the undo and redo rules.
+    void apply_command_rules(bool document, bool undo_only);
 
     // The window that shows d; nullptr when none does.
     Child* window_of(const Document* d) const;

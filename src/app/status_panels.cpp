@@ -52,10 +52,6 @@ QString StatusPanels::text(int panel) const {
     return panels_[panel - 1]->text();
 }
 
-bool StatusPanels::panel_enabled(int panel) const {
-    return panels_[panel - 1]->isEnabled();
-}
-
 void StatusPanels::set_overwrite(bool on) {
     if (panels_[1]->text().isEmpty()) {
         panels_[1]->setText(QStringLiteral("INS"));

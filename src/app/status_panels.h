@@ -19,7 +19,6 @@ class StatusPanels : public QObject {
 
     void set_text(int panel, const QString& text);  // 1-based
     QString text(int panel) const;
-    bool panel_enabled(int panel) const;
     void set_overwrite(bool on);
     void refresh_clock();
 

@@ -173,7 +173,6 @@ void Converter::register_commands(TagEngine& engine) {
     engine.register_command(QStringLiteral("!Text_HTML"), on_document(&Converter::text_to_html));
     engine.register_command(QStringLiteral("!Outline_HTML"),
                             on_document(&Converter::outline_to_html));
-    engine.register_command(QStringLiteral("!DragDrop"), [this] { open_post_office(); });
 }
 
 void Converter::convert(int kind, Document& c) {

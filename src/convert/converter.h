@@ -30,7 +30,8 @@ class Converter {
     explicit Converter(ConvertHost& host);
     ~Converter();
 
-    // "!Tab_Table", "!Table_Tab", "!Text_HTML", "!Outline_HTML" and "!DragDrop".
+    // "!Tab_Table", "!Table_Tab", "!Text_HTML" and "!Outline_HTML" ("!DragDrop" is a row of the
+    // frame's command table).
     void register_commands(TagEngine& engine);
 
     void tabs_to_table(Document& c);

@@ -109,14 +109,6 @@ bool is_word_char(char32_t c) {
     return c == '_' || QChar::isLetterOrNumber(c);
 }
 
-bool whole_word_at(QStringView text, qsizetype pos, qsizetype length) {
-    if (pos > 0 && is_word_char(code_point_before(text, pos))) {
-        return false;
-    }
-    const qsizetype end = pos + length;
-    return end >= text.size() || !is_word_char(code_point_at(text, end));
-}
-
 struct Matcher {
     QStringView text;
     QStringView needle;
@@ -203,6 +195,14 @@ bool has_avx2() {
 #endif
 
 }  // namespace
+
+bool whole_word_at(QStringView text, qsizetype pos, qsizetype length) {
+    if (pos > 0 && is_word_char(code_point_before(text, pos))) {
+        return false;
+    }
+    const qsizetype end = pos + length;
+    return end >= text.size() || !is_word_char(code_point_at(text, end));
+}
 
 char fold_key(char16_t c) {
     return key_table()[c];

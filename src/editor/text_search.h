@@ -15,6 +15,10 @@ struct TextSearch {
     bool whole_word = false;
 };
 
+// Whether the length characters at pos of text form a whole word: no letter, digit or
+// underscore touches them on either side.
+bool whole_word_at(QStringView text, qsizetype pos, qsizetype length);
+
 // One byte per character, the same for characters that are equal ignoring case: the folded
 // character itself when it is ASCII, a hash of it otherwise. A search scans these first, half
 // the bytes of the text, and compares in full only where they match.

@@ -92,6 +92,47 @@ int find_step(EditorBuffer& b, const QString& text, int start, const SearchRange
     return b.Find(text, start, range.find_end(), options);
 }
 
+int find_pattern_step(EditorBuffer& b, const QRegularExpression& re, int start,
+                      const SearchRange& range, bool whole_word) {
+    if (range.limited && range.end <= 0) {
+        return -1;
+    }
+    const PatternSubject subject(b.plain_text());
+    const PatternMatch m = find_pattern(subject, re, start, range.find_end(), whole_word);
+    if (!m.found()) {
+        return -1;
+    }
+    b.setSelStart(int(m.start));
+    b.setSelLength(int(m.length));
+    return int(m.start);
+}
+
+bool selection_matches_pattern(const EditorBuffer& b, const QRegularExpression& re, bool whole_word,
+                               const ReplacementTemplate& replacement, QString* expanded) {
+    const PatternSubject subject(b.plain_text());
+    const int start = b.SelStart();
+    const QStringView view = subject.view();
+    if (start < 0 || start > view.size() ||
+        (start > 0 && start < view.size() && QChar::isLowSurrogate(view[start].unicode()) &&
+         QChar::isHighSurrogate(view[start - 1].unicode()))) {
+        return false;  // the matcher never starts between the halves of a pair
+    }
+    PatternMatch m;
+    m.groups = re.match(subject.view(), start, QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption |
+                            QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!m.groups.hasMatch() || m.groups.capturedLength() != b.SelLength() ||
+        (whole_word && !whole_word_at(subject.view(), start, b.SelLength()))) {
+        return false;
+    }
+    m.start = start;
+    m.length = b.SelLength();
+    if (expanded) {
+        *expanded = replacement.expand(subject, m);
+    }
+    return true;
+}
+
 bool selection_matches(const EditorBuffer& b, const QString& text, int options) {
     const QString needle = normalized_breaks(text);
     const int start = b.SelStart();
@@ -162,15 +203,25 @@ std::vector<int> replace_all_matches(QStringView text, QByteArrayView keys, QStr
 
 ReplaceAll::ReplaceAll(EditorBuffer& b, const QString& search, const QString& replacement,
                        int options, int from, int to)
-    : b_(b),
-      replacement_(normalized_breaks(replacement)),
-      replacement_read_(PlainTextMirror::as_inserted(replacement_)),
-      original_(b.Text()) {
+    : b_(b), replacement_(normalized_breaks(replacement)), original_(b.Text()) {
+    read_same_ = PlainTextMirror::as_inserted(replacement_) == replacement_;
     const QString needle = normalized_breaks(search);
     length_ = int(needle.size());
     breaks_in_search_ = needle.contains(u'\n');
     matches_ = replace_all_matches(original_, b.text_keys(), needle, replacement_, from, to,
                                    text_search_of(options));
+}
+
+ReplaceAll::ReplaceAll(EditorBuffer& b, const QRegularExpression& pattern,
+                       const ReplacementTemplate& replacement, bool whole_word, int from, int to)
+    : b_(b), pattern_(true), original_(b.Text()) {
+    edits_ = pattern_edits(original_, pattern, replacement, from, to, whole_word);
+    read_same_ = PlainTextMirror::as_inserted(edits_.pool) == edits_.pool;
+    matches_ = std::move(edits_.starts);
+    for (int k = 0; k < count() && !breaks_in_search_; ++k) {
+        breaks_in_search_ =
+            QStringView(original_).sliced(matches_[k], edits_.lengths[k]).contains(u'\n');
+    }
 }
 
 void ReplaceAll::read_formats() {
@@ -258,7 +309,7 @@ bool ReplaceAll::breaks_agree(int from, int to, int block_format) {
 
 int ReplaceAll::format_before(int i) {
     const int at = matches_[i];
-    if (i > 0 && matches_[i - 1] + length_ == at) {
+    if (i > 0 && end_of(i - 1) == at) {
         return last_format_;  // right after the previous replacement
     }
     return at == 0 ? first_block_format_ : run_at(at - 1).char_format;
@@ -290,7 +341,7 @@ void ReplaceAll::run(int budget_ms) {
             const int start = matches_[first];
             const int format = format_before(first);
             const int block_format = doc.findBlock(int(start + shift_)).blockFormatIndex();
-            int end = start + length_;
+            int end = end_of(first);
             int last = first + 1;
             // Where a removal takes line breaks, the paragraph that survives it depends on
             // which of them was empty; joined removals agree with single ones only where all
@@ -298,7 +349,7 @@ void ReplaceAll::run(int budget_ms) {
             bool joinable = !breaks_in_search_ || breaks_agree(start, end, block_format);
             while (joinable && last < count()) {
                 const int gap_to = matches_[last];
-                if (gap_to - end > kMaxGap || gap_to + length_ - start > kMaxSpan) {
+                if (gap_to - end > kMaxGap || end_of(last) - start > kMaxSpan) {
                     break;
                 }
                 if (gap_to > end) {
@@ -308,22 +359,24 @@ void ReplaceAll::run(int budget_ms) {
                         break;
                     }
                 }
-                if (breaks_in_search_ && !breaks_agree(gap_to, gap_to + length_, block_format)) {
+                if (breaks_in_search_ && !breaks_agree(gap_to, end_of(last), block_format)) {
                     break;
                 }
-                end = gap_to + length_;
+                end = end_of(last);
                 ++last;
             }
             if (first > 0 && start > edit_from) {
-                const int gap_from = matches_[first - 1] + length_;
+                const int gap_from = end_of(first - 1);
                 edited.append(QStringView(original_).sliced(gap_from, start - gap_from));
             }
             QString fresh;
-            fresh.reserve(qsizetype(last - first) * replacement_.size() + (end - start));
+            fresh.reserve((pattern_ ? edits_.pool_at[last] - edits_.pool_at[first]
+                                    : qsizetype(last - first) * replacement_.size()) +
+                          (end - start));
             for (int k = first; k < last; ++k) {
-                fresh.append(replacement_);
+                fresh.append(replacement_of(k));
                 if (k + 1 < last) {
-                    const int gap_from = matches_[k] + length_;
+                    const int gap_from = end_of(k);
                     fresh.append(
                         QStringView(original_).sliced(gap_from, matches_[k + 1] - gap_from));
                 }
@@ -337,11 +390,9 @@ void ReplaceAll::run(int budget_ms) {
             shift_ += fresh.size() - (end - start);
             last_format_ = format;
             next_ = last;
-            edited.append(replacement_read_ == replacement_ ? fresh
-                                                            : PlainTextMirror::as_inserted(fresh));
+            edited.append(read_same_ ? fresh : PlainTextMirror::as_inserted(fresh));
         } while (!finished() && clock.elapsed() < budget);
-        b_.expect_change(int(edit_from + edit_shift), matches_[next_ - 1] + length_ - edit_from,
-                         edited);
+        b_.expect_change(int(edit_from + edit_shift), end_of(next_ - 1) - edit_from, edited);
         work_ms = clock.elapsed();
     });
     overhead_ms_ = clock.elapsed() - work_ms;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/text_search.h"
+#include "search/pattern_search.h"
 
 namespace kalvane {
 
@@ -47,6 +48,17 @@ struct SearchRange {
 int find_step(EditorBuffer& b, const QString& text, int start, const SearchRange& range,
               int options);
 
+// find_step with a pattern: the first match of re from start within range becomes the
+// selection (an empty match a caret). Returns its offset or -1.
+int find_pattern_step(EditorBuffer& b, const QRegularExpression& re, int start,
+                      const SearchRange& range, bool whole_word);
+
+// Whether the selection is exactly the match of re that starts where it starts (as a Find Next
+// with the pattern left it); if so, *expanded (when given) gets what replacement makes of that
+// match.
+bool selection_matches_pattern(const EditorBuffer& b, const QRegularExpression& re, bool whole_word,
+                               const ReplacementTemplate& replacement, QString* expanded);
+
 // Whether the selection is exactly a match of text under options (whole words judged by the
 // characters around it).
 bool selection_matches(const EditorBuffer& b, const QString& text, int options);
@@ -71,6 +83,10 @@ class ReplaceAll {
     // to: -1 for the end of the text. Finds the matches; changes nothing yet.
     ReplaceAll(EditorBuffer& b, const QString& search, const QString& replacement, int options,
                int from, int to);
+    // With a pattern: the matches of one pass over the text as it stands (pattern_edits), each
+    // replaced by its own expansion of replacement.
+    ReplaceAll(EditorBuffer& b, const QRegularExpression& pattern,
+               const ReplacementTemplate& replacement, bool whole_word, int from, int to);
 
     int count() const { return int(matches_.size()); }
     int replaced() const { return next_; }
@@ -96,11 +112,18 @@ class ReplaceAll {
     // Whether every line break in [from, to) opens a paragraph of block_format.
     bool breaks_agree(int from, int to, int block_format);
     int format_before(int i);
+    // Where match k of the original text ends, and what it becomes.
+    int end_of(int k) const { return matches_[k] + (pattern_ ? edits_.lengths[k] : length_); }
+    QStringView replacement_of(int k) const {
+        return pattern_ ? edits_.replacement(k) : QStringView(replacement_);
+    }
 
     EditorBuffer& b_;
     QString replacement_;
-    QString replacement_read_;  // as the buffer's text reads it
-    int length_ = 0;            // of a match
+    bool read_same_ = true;  // the replacements read back from the buffer as they are
+    int length_ = 0;         // of a match, without a pattern
+    bool pattern_ = false;
+    PatternEdits edits_;  // with a pattern: the lengths and replacements of the matches
     bool breaks_in_search_ = false;
     std::vector<int> matches_;
     int next_ = 0;

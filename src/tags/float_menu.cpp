@@ -29,12 +29,12 @@ FloatMenu::FloatMenu(TagEngine& engine, TagHost& host, QWidget* parent)
                QStringLiteral("<Ul>`<Li>|`<Li>`<Li>`<Li>`</Ul>`"));
     add_insert("ListItem", QStringLiteral("List Item"), QStringLiteral("<Li>"));
     add_insert("SelectOption", QStringLiteral("Select Option"), QStringLiteral("<Option>"));
-    add_call("TableRow", QStringLiteral("Table Row"), &on_table_row);
-    add_call("InsDateTime", QStringLiteral("Date && Time"), &on_date_time);
+    add_command("TableRow", QStringLiteral("Table Row"));
+    add_command("InsDateTime", QStringLiteral("Date && Time"));
     add_separator("bk2");
-    add_call("Save", QStringLiteral("Save"), &on_save);
-    add_call("SaveAs", QStringLiteral("Save As"), &on_save_as);
-    add_call("Close", QStringLiteral("Close"), &on_close);
+    add_command("Save", QStringLiteral("Save"));
+    add_command("SaveAs", QStringLiteral("Save As"));
+    add_command("Close", QStringLiteral("Close"));
     add_separator("bk3");
     QAction* help = addAction(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help"));
@@ -51,13 +51,14 @@ void FloatMenu::add_insert(const char* name, const QString& caption, const QStri
     connect(a, &QAction::triggered, this, [this, tag] { engine_.process_tag(tag); });
 }
 
-void FloatMenu::add_call(const char* name, const QString& caption, std::function<void()>* slot) {
+void FloatMenu::add_command(const char* id, const QString& caption) {
     QAction* a = addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    // Read the callback at trigger time, so the host may set it after the menu is built.
-    connect(a, &QAction::triggered, this, [slot] {
-        if (*slot)
-            (*slot)();
+    const QString name = QString::fromLatin1(id);
+    a->setObjectName(name);
+    // Read at trigger time, so the frame may set it after the menu is built.
+    connect(a, &QAction::triggered, this, [this, name] {
+        if (run_command)
+            run_command(name);
     });
 }
 

@@ -19,16 +19,13 @@ class FloatMenu : public QMenu {
     // Shows the menu at global_pos and returns when it closes.
     void popup(QPoint global_pos);
 
-    // Commands that live elsewhere; an unset one does nothing.
-    std::function<void()> on_table_row;
-    std::function<void()> on_date_time;
-    std::function<void()> on_save;
-    std::function<void()> on_save_as;
-    std::function<void()> on_close;
+    // Runs the frame's command of an id (the item's object name: "TableRow", "InsDateTime",
+    // "Save", "SaveAs", "Close"); while unset those items do nothing.
+    std::function<void(const QString& id)> run_command;
 
   private:
     void add_insert(const char* name, const QString& caption, const QString& tag);
-    void add_call(const char* name, const QString& caption, std::function<void()>* slot);
+    void add_command(const char* id, const QString& caption);
     void add_separator(const char* name);
 
     TagEngine& engine_;

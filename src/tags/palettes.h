@@ -43,7 +43,6 @@ class Palettes : public QObject {
 
     // nullptr while palette n is not loaded.
     PaletteWindow* palette(int n) const;
-    TabStrip1* tabstrip1() const { return tabstrip1_; }
 
     // Counts the defined custom commands; with active also rebuilds the Custom palette, loading
     // it hidden if it is not loaded.

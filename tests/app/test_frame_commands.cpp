@@ -87,6 +87,11 @@ class FrameCommandsTest : public QObject {
         f.trigger(QStringLiteral("OpenDragDrop"));
         QVERIFY(m.convert().post_office()->isVisible());
         QVERIFY(m.convert().post_office()->hello);
+        // Its "!" name, from a palette or a custom command, does the same.
+        m.convert().post_office()->findChild<QPushButton*>(QStringLiteral("Close"))->click();
+        QVERIFY(!m.convert().post_office()->isVisible());
+        m.process_comm(QStringLiteral("!DragDrop"));
+        QVERIFY(m.convert().post_office()->isVisible());
     }
 
     void closing_refused_while_a_conversion_runs() {

@@ -340,7 +340,7 @@ void TestPostOffice::post_office_window() {
     fr.button("Close")->click();
     QVERIFY(!po.isVisible());
     QVERIFY(!po.hello);
-    fr.m->process_comm(QStringLiteral("!DragDrop"));
+    fr.m->converter.open_post_office();
     QVERIFY(po.isVisible());
     QCOMPARE(po.drop_box().Text(), QStringLiteral("Name\tAge\nBob\t42\nAnn\t37"));
     // Help opens topic 108.

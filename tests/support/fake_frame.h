@@ -18,12 +18,18 @@
 #include "platform/progress_window.h"
 #include "support/fake_desktop.h"
 
+// The program's icons and pictures, which the frame's windows and the Post Office show.
+inline void init_frame_resources() {
+    Q_INIT_RESOURCE(kalvane);
+}
+
 namespace kalvane {
 
 template <class... Hosts>
 class FakeFrame : public Hosts... {
   public:
     FakeFrame() : progress(&window) {
+        init_frame_resources();
         window.setObjectName(QStringLiteral("Main"));
         window.setGeometry(100, 100, 900, 700);
     }

@@ -131,27 +131,22 @@ void TestFloatMenu::insert_items() {
 
 void TestFloatMenu::command_items_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("which");
-    QTest::newRow("TableRow") << "TableRow" << 0;
-    QTest::newRow("InsDateTime") << "InsDateTime" << 1;
-    QTest::newRow("Save") << "Save" << 2;
-    QTest::newRow("SaveAs") << "SaveAs" << 3;
-    QTest::newRow("Close") << "Close" << 4;
+    QTest::newRow("TableRow") << "TableRow";
+    QTest::newRow("InsDateTime") << "InsDateTime";
+    QTest::newRow("Save") << "Save";
+    QTest::newRow("SaveAs") << "SaveAs";
+    QTest::newRow("Close") << "Close";
 }
 
 void TestFloatMenu::command_items() {
     QFETCH(QString, name);
-    QFETCH(int, which);
     Fixture f;
-    int runs[5] = {};
-    std::function<void()>* callbacks[] = {&f.menu.on_table_row, &f.menu.on_date_time,
-                                          &f.menu.on_save, &f.menu.on_save_as, &f.menu.on_close};
-    // Set after the menu was built, as the frame does once its handlers exist.
-    for (int i = 0; i < 5; ++i)
-        *callbacks[i] = [&runs, i] { ++runs[i]; };
+    QStringList runs;
+    // Set after the menu was built, as the frame does once its commands exist.
+    f.menu.run_command = [&runs](const QString& id) { runs << id; };
     f.item(name.toLatin1().constData())->trigger();
-    for (int i = 0; i < 5; ++i)
-        QCOMPARE(runs[i], i == which ? 1 : 0);
+    // The item hands over its command id, once, and does nothing itself.
+    QCOMPARE(runs, QStringList{name});
     QCOMPARE(f.host.editor->Text(), QStringLiteral("one two"));
     QCOMPARE(f.host.undo_pushes, 0);
 }
