@@ -83,6 +83,8 @@ qint64 read_limit(qint64 max_bytes) {
     return whole < 0 ? max_bytes : std::min(max_bytes, whole);
 }
 
+}  // namespace
+
 FileSystem::ReadError read_error_of(int error) {
     switch (error) {
         case ENOENT:
@@ -101,13 +103,10 @@ FileSystem::ReadError read_error_of(int error) {
     }
 }
 
-// refuse_above >= 0: a larger file is refused before anything is read; read_at_most >= 0: only
-// that many bytes from the start are read.
-FileSystem::ReadResult read_regular_file(const QString& path, qint64 refuse_above,
-                                         qint64 read_at_most) {
+FileSystem::ReadResult read_regular_native(const QByteArray& native, qint64 refuse_above,
+                                           qint64 read_at_most) {
     using ReadError = FileSystem::ReadError;
     FileSystem::ReadResult r;
-    const QByteArray native = QFile::encodeName(path);
     // Non-blocking, so that a FIFO without a writer cannot hold the open; no controlling
     // terminal from a tty.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -159,6 +158,8 @@ FileSystem::ReadResult read_regular_file(const QString& path, qint64 refuse_abov
     ::close(fd);
     return r;
 }
+
+namespace {
 
 // Writes a new file of the user's own (mode 0600) whole, synced to disk when sync is set.
 bool write_whole(const QByteArray& native, const QByteArray& data, bool sync) {
@@ -377,7 +378,7 @@ std::optional<QByteArray> LocalFileSystem::read_file(const QString& path) {
 }
 
 std::optional<QByteArray> LocalFileSystem::read_head(const QString& path, qint64 max_bytes) {
-    ReadResult r = read_regular_file(path, -1, std::max<qint64>(max_bytes, 0));
+    ReadResult r = read_regular_native(QFile::encodeName(path), -1, std::max<qint64>(max_bytes, 0));
     if (r.error != ReadError::None) {
         return std::nullopt;
     }
@@ -476,7 +477,7 @@ bool LocalFileSystem::write_in_place(const QString& target, const QByteArray& da
 }
 
 FileSystem::ReadResult LocalFileSystem::read_regular(const QString& path, qint64 max_bytes) {
-    return read_regular_file(path, read_limit(max_bytes), -1);
+    return read_regular_native(QFile::encodeName(path), read_limit(max_bytes), -1);
 }
 
 FileSystem::FileStamp LocalFileSystem::stamp(const QString& path) {

@@ -162,6 +162,14 @@ bool make_private_folder(const QString& folder);
 // Wildcard match of a file name, ignoring case.
 bool wildcard_match(const QString& name, const QString& pattern);
 
+// What a failed open or read of a file, errno error, means to a reader.
+FileSystem::ReadError read_error_of(int error);
+// Reads the regular file at native (a path in the file system's own bytes) without waiting on
+// FIFOs or devices. refuse_above >= 0: a larger file is refused before anything is read;
+// read_at_most >= 0: only that many bytes from the start are read.
+FileSystem::ReadResult read_regular_native(const QByteArray& native, qint64 refuse_above,
+                                           qint64 read_at_most = -1);
+
 // Why a read failed, as the user is told it (the second line of "Unable to open"); "" when it
 // did not fail or no reason is known.
 QString read_failure_reason(const FileSystem::ReadResult& r);

@@ -14,24 +14,6 @@ namespace {
 
 using ReadError = FileSystem::ReadError;
 
-ReadError error_of(int e) {
-    switch (e) {
-        case ENOENT:
-        case ENOTDIR:
-            return ReadError::Missing;
-        case EACCES:
-        case EPERM:
-            return ReadError::PermissionDenied;
-        case EISDIR:
-            return ReadError::Folder;
-        case ENXIO:
-        case ENODEV:
-            return ReadError::NotRegular;
-        default:
-            return ReadError::Failed;
-    }
-}
-
 SiteFiles::Kind kind_of(mode_t mode) {
     if (S_ISREG(mode)) {
         return SiteFiles::Kind::File;
@@ -48,12 +30,12 @@ SiteFiles::Listing LocalSiteFiles::list(const QByteArray& folder) {
     Listing out;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        out.error = error_of(errno);
+        out.error = read_error_of(errno);
         return out;
     }
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
-        out.error = error_of(errno);
+        out.error = read_error_of(errno);
         ::close(fd);
         return out;
     }
@@ -105,60 +87,7 @@ SiteFiles::Status LocalSiteFiles::status(const QByteArray& path) {
 }
 
 FileSystem::ReadResult LocalSiteFiles::read(const QByteArray& path) {
-    FileSystem::ReadResult r;
-    // Non-blocking, so that a FIFO without a writer cannot hold the open.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        r.error = error_of(errno);
-        return r;
-    }
-    struct stat st {};
-    const qint64 limit = whole_read_limit();
-    if (::fstat(fd, &st) != 0) {
-        r.error = ReadError::Failed;
-    } else if (S_ISDIR(st.st_mode)) {
-        r.error = ReadError::Folder;
-    } else if (!S_ISREG(st.st_mode)) {
-        r.error = ReadError::NotRegular;
-    } else {
-        r.size = st.st_size;
-        if (limit >= 0 && r.size > limit) {
-            r.error = ReadError::TooLarge;
-        }
-    }
-    if (r.error == ReadError::None) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        r.bytes.resize(qsizetype(r.size));
-        qsizetype got_all = 0;
-        for (;;) {
-            if (got_all == r.bytes.size()) {
-                // The file may have grown since fstat; read what is there.
-                r.bytes.resize(got_all + 64 * 1024);
-            }
-            const ssize_t got =
-                ::read(fd, r.bytes.data() + got_all, size_t(r.bytes.size() - got_all));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                r.error = error_of(errno);
-                got_all = 0;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            got_all += got;
-            if (limit >= 0 && got_all > limit) {
-                r.error = ReadError::TooLarge;
-                got_all = 0;
-                break;
-            }
-        }
-        r.bytes.resize(got_all);
-    }
-    ::close(fd);
-    return r;
+    return read_regular_native(path, whole_read_limit());
 }
 
 }  // namespace kalvane
