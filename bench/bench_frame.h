@@ -32,4 +32,10 @@ inline void write_file(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Whether the file at path holds text, as UTF-8: a peer's output checked against ours.
+inline bool same_as_file(const QString& text, const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()) == text;
+}
+
 }  // namespace kalvane

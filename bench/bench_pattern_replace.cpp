@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_frame.h"
 #include "editor/editor_buffer.h"
 #include "search/pattern_search.h"
 #include "search/search_steps.h"
@@ -63,11 +64,6 @@ double replace_ms(EditorBuffer& ed, const QString& text, int* count) {
     }
     *count = job.replaced();
     return elapsed_ms(clock);
-}
-
-bool same_as_file(const QString& text, const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()) == text;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_frame.h"
 #include "documents/document.h"
 #include "editor/editor_buffer.h"
 #include "platform/desktop.h"
@@ -128,11 +129,6 @@ void reset_peak() {
     if (refs.open(QIODevice::WriteOnly)) {
         refs.write("5");
     }
-}
-
-bool same_as_file(const QString& text, const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()) == text;
 }
 
 }  // namespace
